@@ -1,0 +1,40 @@
+// Splits a byte stream into lines at each line feed.
+//
+// A line is returned without its line feed; the last line of the stream may
+// lack one. There is no length limit: the buffer grows geometrically, so a
+// line costs about its own size in memory, and every byte is scanned for the
+// line feed once. Interrupted reads are retried.
+#ifndef QOR_COMPANION_LINE_READER_H_
+#define QOR_COMPANION_LINE_READER_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+class LineReader {
+ public:
+  enum class Status { LINE, END, READ_ERROR };
+
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  // On LINE, `line` views the next line; it stays valid until the next call.
+  Status next(std::string_view& line);
+
+ private:
+  // Makes room after the buffered bytes and reads into it; false when the
+  // read fails.
+  bool fill();
+
+  int fd_;
+  std::string buffer_;
+  std::size_t begin_ = 0;    // first byte not yet returned
+  std::size_t end_ = 0;      // one past the last byte read
+  std::size_t scanned_ = 0;  // bytes before this hold no line feed
+  bool at_end_ = false;
+};
+
+}  // namespace qor
+
+#endif  // QOR_COMPANION_LINE_READER_H_

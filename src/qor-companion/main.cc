@@ -1,0 +1,18 @@
+// The qor-companion MCP server: speaks JSON-RPC 2.0 on standard input and
+// output until the input ends. It takes no options, writes nothing to
+// standard error and always exits with status 0.
+#include <csignal>
+
+#include "qor-companion/stdio_loop.h"
+
+int main() {
+  // A client that closes our output must end the loop through a failed
+  // write, not kill the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    qor::serve_stdio();
+  } catch (...) {
+    // Only exhausted memory can get here; the contract is still a quiet exit.
+  }
+  return 0;
+}

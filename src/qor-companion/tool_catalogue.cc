@@ -1,0 +1,35 @@
+#include "qor-companion/tool_catalogue.h"
+
+#include <string>
+
+namespace qor {
+namespace {
+
+// No tool reads an argument, so every schema accepts any object.
+JsonValue input_schema() {
+  JsonValue schema = JsonValue::object();
+  schema["type"] = "object";
+  schema["properties"] = JsonValue::object();
+  schema["additionalProperties"] = true;
+  return schema;
+}
+
+JsonValue tool_descriptor(std::string_view name) {
+  JsonValue tool = JsonValue::object();
+  tool["name"] = name;
+  tool["description"] = std::string(TOOL_DESCRIPTION_PREFIX) + std::string(name);
+  tool["inputSchema"] = input_schema();
+  return tool;
+}
+
+}  // namespace
+
+JsonValue tool_catalogue() {
+  JsonValue tools = JsonValue::array();
+  for (std::string_view name : COMPANION_TOOLS) tools.push_back(tool_descriptor(name));
+  JsonValue result = JsonValue::object();
+  result["tools"] = std::move(tools);
+  return result;
+}
+
+}  // namespace qor

@@ -1,0 +1,25 @@
+// Runs the server binary built by this tree on a given input.
+#ifndef QOR_TESTS_E2E_SERVER_RUN_H_
+#define QOR_TESTS_E2E_SERVER_RUN_H_
+
+#include <string>
+#include <string_view>
+
+#include "child_process.h"
+
+namespace qor::testing {
+
+inline RunResult run_server(std::string_view input, const ChildOptions& options = {}) {
+  return run_program(QOR_COMPANION_BINARY, input, options);
+}
+
+// A request line of the envelope revision's shape for `method`.
+inline std::string envelope_request(int id, std::string_view method) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" +
+         std::string(method) +
+         R"(","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28","io.modelcontextprotocol/clientCapabilities":{}}}})";
+}
+
+}  // namespace qor::testing
+
+#endif  // QOR_TESTS_E2E_SERVER_RUN_H_

@@ -116,6 +116,8 @@ void write_double(double value, std::string& out) {
 std::optional<JsonValue> parse_json(std::string_view text) {
   // The parser would skip a byte-order mark; the protocol does not.
   if (text.starts_with(BYTE_ORDER_MARK)) return std::nullopt;
+  // It would also end the text at a zero byte, which JSON never allows.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   if (nests_deeper_than(text, MAX_JSON_DEPTH)) return std::nullopt;
   JsonValue value = JsonValue::parse(text.begin(), text.end(), nullptr,
                                      /*allow_exceptions=*/false);

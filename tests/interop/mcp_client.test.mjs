@@ -56,8 +56,10 @@ function readAll(stream) {
   return new Promise((resolve) => stream.on('end', () => resolve(text)));
 }
 
-// Starts a server and completes the initialize handshake. close() ends the
-// session and resolves with everything the server wrote to stderr.
+// Starts a server and completes the initialize handshake. `received` holds
+// every message from the server as it came off the wire, before the SDK's
+// schemas drop members they do not know. close() ends the session and
+// resolves with everything the server wrote to stderr.
 async function openSession(extraEnv = {}) {
   const transport = new StdioClientTransport({
     command: SERVER_BINARY,
@@ -65,10 +67,14 @@ async function openSession(extraEnv = {}) {
     stderr: 'pipe',
   });
   const stderrText = readAll(transport.stderr);
+  const received = [];
+  // The client chains its own handler after one already set on the transport.
+  transport.onmessage = (message) => received.push(message);
   const client = new Client({ name: 'qor-interop-test', version: '1.0.0' });
   await client.connect(transport);
   return {
     client,
+    received,
     async close() {
       await client.close();
       return stderrText;
@@ -77,11 +83,11 @@ async function openSession(extraEnv = {}) {
 }
 
 // Sessions shared by a group of tests: opened before the group, closed after.
-function sharedSession(extraEnv) {
+function sharedSession() {
   const holder = {};
-  before(async () => { holder.session = await openSession(extraEnv); });
+  before(async () => { holder.session = await openSession(); });
   after(() => holder.session?.close());
-  return () => holder.session.client;
+  return () => holder.session;
 }
 
 function isMethodNotFound(error) {
@@ -108,14 +114,17 @@ const skipToolCalls = (await toolCallsServed())
   : 'this build answers tools/call with method not found';
 
 describe('initialize handshake', () => {
-  const client = sharedSession();
+  const session = sharedSession();
+  const client = () => session().client;
 
   it('reports the server name and version', () => {
     assert.deepEqual(client().getServerVersion(), { name: 'qor-companion', version: '1.0.0' });
   });
 
   it('announces the tools capability without list changes, and nothing else', () => {
-    assert.deepEqual(client().getServerCapabilities(), { tools: { listChanged: false } });
+    const expected = { tools: { listChanged: false } };
+    assert.deepEqual(client().getServerCapabilities(), expected);
+    assert.deepEqual(session().received[0].result.capabilities, expected);
   });
 
   it('hands over instructions that begin with the server name', () => {
@@ -147,24 +156,22 @@ describe('initialize handshake', () => {
 });
 
 describe('tools/list', () => {
-  const client = sharedSession();
+  const session = sharedSession();
 
   it('lists the five tools in order, each with its description and an open schema', async () => {
-    const { tools, nextCursor } = await client().listTools();
-    assert.equal(nextCursor, undefined);
-    assert.deepEqual(
-      tools,
-      TOOL_NAMES.map((name) => ({
-        name,
-        description: `qor ${name}`,
-        inputSchema: { type: 'object', properties: {}, additionalProperties: true },
-      })),
-    );
+    const expected = TOOL_NAMES.map((name) => ({
+      name,
+      description: `qor ${name}`,
+      inputSchema: { type: 'object', properties: {}, additionalProperties: true },
+    }));
+    assert.deepEqual(await session().client.listTools(), { tools: expected });
+    assert.deepEqual(session().received.at(-1).result, { tools: expected });
   });
 });
 
 describe('ping', () => {
-  const client = sharedSession();
+  const session = sharedSession();
+  const client = () => session().client;
 
   it('is answered with method not found', async () => {
     await assert.rejects(client().ping(), (error) => {
@@ -176,7 +183,8 @@ describe('ping', () => {
 });
 
 describe('envelope revision', () => {
-  const client = sharedSession();
+  const session = sharedSession();
+  const client = () => session().client;
 
   it('returns the tool list with result metadata appended', async () => {
     const plain = await client().listTools();
@@ -237,12 +245,20 @@ describe('tools/call', () => {
   }
 });
 
-it('writes nothing to stderr over a whole session', async () => {
+it('sends only replies on stdout and nothing on stderr over a whole session', async () => {
   const session = await openSession();
+  let requests = 1;
   await session.client.listTools();
+  requests += 1;
   await assert.rejects(session.client.ping());
+  requests += 1;
   if (!skipToolCalls) {
     for (const name of TOOL_NAMES) await session.client.callTool({ name });
+    requests += TOOL_NAMES.length;
   }
   assert.equal(await session.close(), '');
+  assert.deepEqual(
+    session.received.map((message) => message.id),
+    Array.from({ length: requests }, (_, id) => id),
+  );
 });

@@ -89,20 +89,40 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The high-water mark of the process's resident memory. Read from /proc while
-// the server still runs: the rusage of a forked child also counts the pages
-// it shared with its parent before exec.
-double peak_rss_mib(pid_t pid) {
+// A memory figure of the running process from /proc, such as "VmHWM:", the
+// high-water mark of its resident memory. Read while the server still runs:
+// the rusage of a forked child also counts the pages it shared with its
+// parent before exec.
+double memory_mib(pid_t pid, std::string_view field_name) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string field;
   while (status >> field) {
-    if (field == "VmHWM:") {
+    if (field == field_name) {
       double kib = 0;
       status >> kib;
       return kib / 1024;
     }
   }
-  throw std::runtime_error("no VmHWM for the server process");
+  throw std::runtime_error("no " + std::string(field_name) + " for the server process");
+}
+
+double peak_rss_mib(pid_t pid) { return memory_mib(pid, "VmHWM:"); }
+
+// Nanoseconds the single-threaded server has run on a CPU and has waited,
+// runnable, for one. The second separates the server's own cost from delays
+// on a shared machine.
+struct SchedulerTimes {
+  double on_cpu_ns = 0;
+  double waiting_ns = 0;
+};
+
+SchedulerTimes scheduler_times(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  SchedulerTimes times;
+  if (!(schedstat >> times.on_cpu_ns >> times.waiting_ns)) {
+    throw std::runtime_error("no schedstat for the server process");
+  }
+  return times;
 }
 
 void finish(ChildProcess& server) {
@@ -139,18 +159,23 @@ void report_round_trip() {
   for (int i = 0; i < ROUND_TRIP_WARM_UP; ++i) expect_reply(round_trip(), MIX[1].reply_prefix);
   std::vector<double> samples_us;
   samples_us.reserve(ROUND_TRIPS);
+  SchedulerTimes before = scheduler_times(server.pid());
   for (int i = 0; i < ROUND_TRIPS; ++i) {
     Clock::time_point start = Clock::now();
     std::optional<std::string> reply = round_trip();
     samples_us.push_back(seconds_since(start) * 1e6);
     expect_reply(reply, MIX[1].reply_prefix);
   }
+  SchedulerTimes after = scheduler_times(server.pid());
   finish(server);
   Percentiles p = percentiles(std::move(samples_us));
   std::printf("tools/list round trip (%d sequential): p50 %.1f us, p90 %.1f us, p99 %.1f us"
               "  [goal p50 < %.0f us: %s]\n",
               ROUND_TRIPS, p.p50, p.p90, p.p99, ROUND_TRIP_GOAL_US,
               verdict(p.p50 < ROUND_TRIP_GOAL_US));
+  std::printf("  per round trip the server ran %.1f us and waited %.1f us for a CPU\n",
+              (after.on_cpu_ns - before.on_cpu_ns) / ROUND_TRIPS / 1e3,
+              (after.waiting_ns - before.waiting_ns) / ROUND_TRIPS / 1e3);
 }
 
 std::string pipelined_input() {
@@ -185,7 +210,9 @@ void report_pipelined() {
 }
 
 // A method name of HUGE_LINE_BYTES comes back inside the "method not found"
-// error, so the server holds the line, its parse and its reply at once.
+// error, so the server holds the line, its parse and its reply at once. What
+// stays resident after one more small request shows whether the server gives
+// that memory back.
 void report_huge_line() {
   std::string request = R"({"jsonrpc":"2.0","id":4,"method":")";
   request.append(HUGE_LINE_BYTES, 'm');
@@ -197,12 +224,15 @@ void report_huge_line() {
   double elapsed = seconds_since(start);
   expect_reply(reply, R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"method not found: mmm)");
   if (reply->size() < HUGE_LINE_BYTES) throw std::runtime_error("huge reply cut short");
+  server.write(TOOLS_LIST);
+  expect_reply(server.read_line(), MIX[1].reply_prefix);
   double rss = peak_rss_mib(server.pid());
+  double resident = memory_mib(server.pid(), "VmRSS:");
   finish(server);
   double line_mib = static_cast<double>(request.size()) / (1024 * 1024);
   std::printf("peak RSS of the server after one %.0f MiB line: %.1f MiB (%.1f times the line),"
-              " answered in %.2f s\n",
-              line_mib, rss, rss / line_mib, elapsed);
+              " answered in %.2f s; %.1f MiB still resident after the next request\n",
+              line_mib, rss, rss / line_mib, elapsed, resident);
 }
 
 }  // namespace

@@ -132,6 +132,18 @@ void finish(ChildProcess& server) {
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
+// The share of time in which some task on the machine waited for a CPU,
+// averaged over the last minute: on a shared machine, the context that the
+// figures need. Empty where the kernel does not report it.
+std::string cpu_pressure() {
+  std::ifstream pressure("/proc/pressure/cpu");
+  std::string field;
+  while (pressure >> field) {
+    if (field.starts_with("avg60=")) return field.substr(6) + "%";
+  }
+  return "";
+}
+
 void report_cold_start() {
   std::vector<double> samples_ms;
   for (int i = 0; i < COLD_STARTS; ++i) {
@@ -188,6 +200,7 @@ void report_pipelined() {
   std::string input = pipelined_input();
   ChildProcess server(QOR_COMPANION_BINARY, {});
   Clock::time_point start = Clock::now();
+  SchedulerTimes before = scheduler_times(server.pid());
   std::thread writer([&] { server.write(input); });
   bool all_match = true;
   for (int i = 0; i < PIPELINED_REQUESTS && all_match; ++i) {
@@ -198,12 +211,16 @@ void report_pipelined() {
   if (!all_match) server.close_output();
   writer.join();
   if (!all_match) throw std::runtime_error("unexpected reply in the pipelined run");
+  SchedulerTimes after = scheduler_times(server.pid());
   double rss = peak_rss_mib(server.pid());
   finish(server);
   double rate = PIPELINED_REQUESTS / elapsed;
   std::printf("pipelined initialize/tools/list/server/discover mix (%d requests): %.0f requests/s"
               "  [goal >= %.0f/s: %s]\n",
               PIPELINED_REQUESTS, rate, THROUGHPUT_GOAL, verdict(rate >= THROUGHPUT_GOAL));
+  std::printf("  per request the server ran %.2f us and waited %.2f us for a CPU\n",
+              (after.on_cpu_ns - before.on_cpu_ns) / PIPELINED_REQUESTS / 1e3,
+              (after.waiting_ns - before.waiting_ns) / PIPELINED_REQUESTS / 1e3);
   std::printf("peak RSS of the server after the pipelined run: %.2f MiB"
               "  [goal < %.0f MiB: %s]\n",
               rss, PEAK_RSS_GOAL_MIB, verdict(rss < PEAK_RSS_GOAL_MIB));
@@ -247,6 +264,9 @@ int main() {
     report_round_trip();
     report_pipelined();
     report_huge_line();
+    if (std::string pressure = cpu_pressure(); !pressure.empty()) {
+      std::printf("CPU pressure on the machine over the last minute: %s\n", pressure.c_str());
+    }
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "benchmark stopped: %s\n", failure.what());
     return 1;

@@ -94,11 +94,16 @@ void ChildProcess::close_output() { close_fd(output_); }
 
 std::optional<std::string> ChildProcess::read_line() {
   for (;;) {
-    if (std::size_t feed = pending_.find('\n'); feed != std::string::npos) {
-      std::string line = pending_.substr(0, feed);
-      pending_.erase(0, feed + 1);
+    if (std::size_t feed = pending_.find('\n', pending_scanned_);
+        feed != std::string::npos) {
+      std::string line = pending_.substr(pending_begin_, feed - pending_begin_);
+      pending_begin_ = pending_scanned_ = feed + 1;
       return line;
     }
+    // Only the unfinished line moves, once per read.
+    pending_.erase(0, pending_begin_);
+    pending_begin_ = 0;
+    pending_scanned_ = pending_.size();
     char buffer[65536];
     ssize_t n = ::read(output_, buffer, sizeof buffer);
     if (n > 0) {
@@ -109,11 +114,14 @@ std::optional<std::string> ChildProcess::read_line() {
   }
 }
 
-std::string ChildProcess::read_all_output() {
-  std::string text = std::move(pending_);
+std::string ChildProcess::take_pending() {
+  std::string text = pending_.substr(pending_begin_);
   pending_.clear();
-  return text + drain(output_);
+  pending_begin_ = pending_scanned_ = 0;
+  return text;
 }
+
+std::string ChildProcess::read_all_output() { return take_pending() + drain(output_); }
 
 std::string ChildProcess::read_all_errors() { return drain(errors_); }
 
@@ -130,8 +138,7 @@ void ChildProcess::communicate(std::string_view input, std::string& output,
                                std::string& errors) {
   if (input.empty()) close_input();
   if (input_ >= 0) ::fcntl(input_, F_SETFL, O_NONBLOCK);
-  output = std::move(pending_);
-  pending_.clear();
+  output = take_pending();
   char buffer[65536];
   while (output_ >= 0 || errors_ >= 0) {
     pollfd fds[3] = {{input_, POLLOUT, 0}, {output_, POLLIN, 0}, {errors_, POLLIN, 0}};

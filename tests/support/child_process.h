@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,12 +43,23 @@ class ChildProcess {
   // Waits for the child and returns its exit status (-1 if it was killed).
   int wait();
 
+  // The child's process id while it has not been waited for, else -1.
+  pid_t pid() const { return pid_; }
+
  private:
+  // Removes and returns the output read past the last returned line.
+  std::string take_pending();
+
   pid_t pid_ = -1;
   int input_ = -1;
   int output_ = -1;
   int errors_ = -1;
-  std::string pending_;  // output read past the last returned line
+  // Output read past the last returned line starts at pending_begin_; the
+  // bytes before pending_scanned_ hold no line feed. Both offsets keep
+  // reading linear in the output's size, however long a line is.
+  std::string pending_;
+  std::size_t pending_begin_ = 0;
+  std::size_t pending_scanned_ = 0;
 };
 
 struct RunResult {

@@ -10,6 +10,9 @@ namespace qor {
 namespace {
 
 constexpr std::size_t MIN_READ = 64 * 1024;
+// A buffer grown past this for one huge line is given back once that line
+// is done, so that a single request does not pin its size for good.
+constexpr std::size_t KEPT_CAPACITY = 1024 * 1024;
 
 }  // namespace
 
@@ -41,6 +44,10 @@ bool LineReader::fill() {
     end_ -= begin_;
     scanned_ -= begin_;
     begin_ = 0;
+  }
+  if (buffer_.size() > KEPT_CAPACITY && end_ < KEPT_CAPACITY / 2) {
+    buffer_.resize(KEPT_CAPACITY);
+    buffer_.shrink_to_fit();
   }
   if (buffer_.size() - end_ < MIN_READ) {
     buffer_.resize(std::max(buffer_.size() * 2, end_ + MIN_READ));

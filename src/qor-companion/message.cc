@@ -27,7 +27,7 @@ std::optional<JsonValue> handle_message(const JsonValue& message,
   }
   if (id == message.end()) return std::nullopt;
 
-  RpcRequest request{*id, "", nullptr};
+  RpcRequest request{*id, {}, nullptr};
   if (auto method = message.find("method");
       method != message.end() && method->is_string()) {
     request.method = method->get_ref<const std::string&>();

@@ -8,7 +8,6 @@
 #define QOR_COMPANION_MESSAGE_H_
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "qor-contracts/json.h"
@@ -17,7 +16,8 @@ namespace qor {
 
 struct RpcRequest {
   JsonValue id;                       // echoed unchanged in the reply
-  std::string method;                 // empty when absent or not a string
+  std::string_view method;            // into the message; empty when absent
+                                      // or not a string
   const JsonValue* params = nullptr;  // into the message; null when absent
 };
 

@@ -46,11 +46,12 @@ void serve(int input_fd, int output_fd) {
     if (!message) continue;
     std::optional<JsonValue> reply = handle_message(*message, SERVER_VERSION);
     if (!reply) continue;
+    // Written straight to the descriptor in bounded pieces: nothing waits in
+    // a buffer, so the reply is flushed before the next line is read.
     reply_text.clear();
-    write_json(*reply, reply_text);
+    auto flush = [output_fd](std::string_view bytes) { return write_all(output_fd, bytes); };
+    if (!write_json(*reply, reply_text, flush)) return;
     reply_text += '\n';
-    // Written straight to the descriptor: nothing waits in a buffer, so the
-    // reply is flushed before the next line is read.
     if (!write_all(output_fd, reply_text)) return;
   }
 }

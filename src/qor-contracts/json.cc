@@ -34,45 +34,31 @@ bool nests_deeper_than(std::string_view text, int limit) {
   return false;
 }
 
-void write_string(std::string_view text, std::string& out) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  out += '"';
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out += HEX[(c >> 4) & 0xF];
-          out += HEX[c & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
+bool needs_escape(char c) {
+  return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
 }
 
-template <typename Integer>
-void write_integer(Integer value, std::string& out) {
-  char buffer[24];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
+std::string_view short_escape(char c) {
+  switch (c) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\b': return "\\b";
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\f': return "\\f";
+    case '\r': return "\\r";
+    default: return {};
+  }
 }
 
 // Shortest round-trip digits, laid out as plain decimals for moderate
 // exponents and as d.ddde±x beyond them.
-void write_double(double value, std::string& out) {
+std::string format_double(double value) {
   char buffer[32];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
                               std::chars_format::scientific);
   std::string_view scientific(buffer, result.ptr - buffer);
+  std::string out;
   if (scientific.front() == '-') {
     out += '-';
     scientific.remove_prefix(1);
@@ -107,9 +93,129 @@ void write_double(double value, std::string& out) {
       out.append(digits, 1);
     }
     out += 'e';
-    write_integer(exponent, out);
+    out += std::to_string(exponent);
   }
+  return out;
 }
+
+// Appends the compact form to `out`. With a flush function, hands `out` over
+// whenever it reaches FLUSH_SIZE, so a huge value never sits whole in it.
+class Writer {
+ public:
+  Writer(std::string& out, const JsonFlush* flush) : out_(out), flush_(flush) {}
+
+  bool ok() const { return ok_; }
+
+  void value(const JsonValue& value) {
+    using Type = JsonValue::value_t;
+    switch (value.type()) {
+      case Type::number_integer:
+        integer(value.get<std::int64_t>());
+        break;
+      case Type::number_unsigned:
+        integer(value.get<std::uint64_t>());
+        break;
+      case Type::number_float:
+        put(format_double(value.get<double>()));
+        break;
+      case Type::boolean:
+        put(value.get<bool>() ? "true" : "false");
+        break;
+      case Type::string:
+        string(value.get_ref<const JsonValue::string_t&>());
+        break;
+      case Type::array:
+        array(value.get_ref<const JsonValue::array_t&>());
+        break;
+      case Type::object:
+        object(value.get_ref<const JsonValue::object_t&>());
+        break;
+      case Type::null:
+      case Type::binary:
+      case Type::discarded:
+        put("null");
+        break;
+    }
+  }
+
+ private:
+  static constexpr std::size_t FLUSH_SIZE = 64 * 1024;
+
+  template <typename Integer>
+  void integer(Integer number) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    put(std::string_view(buffer, result.ptr - buffer));
+  }
+
+  void array(const JsonValue::array_t& elements) {
+    put("[");
+    bool first = true;
+    for (const JsonValue& element : elements) {
+      if (!first) put(",");
+      first = false;
+      value(element);
+    }
+    put("]");
+  }
+
+  void object(const JsonValue::object_t& members) {
+    put("{");
+    bool first = true;
+    for (const auto& [key, member] : members) {
+      if (!first) put(",");
+      first = false;
+      string(key);
+      put(":");
+      value(member);
+    }
+    put("}");
+  }
+
+  // Runs without anything to escape are copied whole: replies are mostly
+  // such runs.
+  void string(std::string_view text) {
+    put("\"");
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (!needs_escape(text[i])) continue;
+      put(text.substr(run, i - run));
+      escape(text[i]);
+      run = i + 1;
+    }
+    put(text.substr(run));
+    put("\"");
+  }
+
+  void escape(char c) {
+    if (std::string_view escaped = short_escape(c); !escaped.empty()) {
+      put(escaped);
+      return;
+    }
+    static constexpr char HEX[] = "0123456789abcdef";
+    const char unicode[] = {'\\', 'u', '0', '0', HEX[(c >> 4) & 0xF], HEX[c & 0xF]};
+    put(std::string_view(unicode, sizeof unicode));
+  }
+
+  void put(std::string_view bytes) {
+    if (flush_ == nullptr) {
+      out_.append(bytes);
+      return;
+    }
+    while (out_.size() + bytes.size() >= FLUSH_SIZE) {
+      std::size_t room = FLUSH_SIZE - out_.size();
+      out_.append(bytes.substr(0, room));
+      bytes.remove_prefix(room);
+      if (ok_) ok_ = (*flush_)(out_);
+      out_.clear();
+    }
+    out_.append(bytes);
+  }
+
+  std::string& out_;
+  const JsonFlush* flush_;
+  bool ok_ = true;
+};
 
 }  // namespace
 
@@ -126,55 +232,13 @@ std::optional<JsonValue> parse_json(std::string_view text) {
 }
 
 void write_json(const JsonValue& value, std::string& out) {
-  using Type = JsonValue::value_t;
-  switch (value.type()) {
-    case Type::null:
-      out += "null";
-      break;
-    case Type::boolean:
-      out += value.get<bool>() ? "true" : "false";
-      break;
-    case Type::number_integer:
-      write_integer(value.get<std::int64_t>(), out);
-      break;
-    case Type::number_unsigned:
-      write_integer(value.get<std::uint64_t>(), out);
-      break;
-    case Type::number_float:
-      write_double(value.get<double>(), out);
-      break;
-    case Type::string:
-      write_string(value.get_ref<const JsonValue::string_t&>(), out);
-      break;
-    case Type::array: {
-      out += '[';
-      bool first = true;
-      for (const JsonValue& element : value.get_ref<const JsonValue::array_t&>()) {
-        if (!first) out += ',';
-        first = false;
-        write_json(element, out);
-      }
-      out += ']';
-      break;
-    }
-    case Type::object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [key, member] : value.get_ref<const JsonValue::object_t&>()) {
-        if (!first) out += ',';
-        first = false;
-        write_string(key, out);
-        out += ':';
-        write_json(member, out);
-      }
-      out += '}';
-      break;
-    }
-    case Type::binary:
-    case Type::discarded:
-      out += "null";
-      break;
-  }
+  Writer(out, nullptr).value(value);
+}
+
+bool write_json(const JsonValue& value, std::string& buffer, const JsonFlush& flush) {
+  Writer writer(buffer, &flush);
+  writer.value(value);
+  return writer.ok();
 }
 
 std::string write_json(const JsonValue& value) {

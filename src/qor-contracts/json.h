@@ -11,6 +11,7 @@
 #ifndef QOR_CONTRACTS_JSON_H_
 #define QOR_CONTRACTS_JSON_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,15 @@ std::optional<JsonValue> parse_json(std::string_view text);
 // an exponent.
 void write_json(const JsonValue& value, std::string& out);
 std::string write_json(const JsonValue& value);
+
+// Receives a full buffer of output; returns false when it cannot take it.
+using JsonFlush = std::function<bool(std::string_view)>;
+
+// The same compact form, streamed: whenever `buffer` fills up it is passed to
+// `flush` and emptied, so memory stays bounded whatever the size of `value`.
+// The last part stays in `buffer` for the caller. Returns false when a flush
+// failed; the writer then stops handing out output.
+bool write_json(const JsonValue& value, std::string& buffer, const JsonFlush& flush);
 
 }  // namespace qor
 

@@ -43,6 +43,28 @@ TEST(Json, WritesCompactlyAndKeepsValuesExact) {
   for (const Case& c : cases) EXPECT_EQ(round_trip(c.input), c.output) << c.input;
 }
 
+TEST(Json, StreamedOutputEqualsTheWholeText) {
+  JsonValue value = JsonValue::object();
+  value["big"] = std::string(200000, 'x') + "\n\"" + std::string(70000, 'y');
+  value["list"] = JsonValue::array({1, 2.5, "z", nullptr});
+  std::string whole = write_json(value);
+
+  std::string streamed, buffer;
+  int flushes = 0;
+  auto collect = [&](std::string_view bytes) {
+    EXPECT_LE(bytes.size(), 64u * 1024);
+    streamed += bytes;
+    ++flushes;
+    return true;
+  };
+  EXPECT_TRUE(write_json(value, buffer, collect));
+  EXPECT_EQ(streamed + buffer, whole);
+  EXPECT_GT(flushes, 3);
+
+  buffer.clear();
+  EXPECT_FALSE(write_json(value, buffer, [](std::string_view) { return false; }));
+}
+
 TEST(Json, RejectsWhatTheProtocolCannotCarry) {
   std::string_view rejected[] = {
       "",                     // nothing

@@ -47,19 +47,20 @@ bool is_word_boundary(std::string_view text, std::size_t pos) {
   return word_before != word_after;
 }
 
-std::size_t offset_in(std::string_view text, std::string_view part) {
-  return static_cast<std::size_t>(part.data() - text.data());
+std::size_t offset_in(std::string_view text, const char* part) {
+  return static_cast<std::size_t>(part - text.data());
 }
 
 }  // namespace
 
 struct Rule::Compiled {
-  // Without a leading boundary: the pattern itself, for every search.
-  // With one: the match proper is group 1, preceded by a non-word character
-  // or, in this regex only, by the start of the text.
+  // The pattern itself: every search without a leading boundary, and the
+  // groups of a match once its bounds are known.
+  std::unique_ptr<RE2> pattern;
+  // With a leading boundary: the pattern preceded by one consumed non-word
+  // character or, in the first regex only, by the start of the text. These
+  // find the bounds of a match with RE2's DFA alone.
   std::unique_ptr<RE2> from_text_start;
-  // With a leading boundary: the variant for searches that start later,
-  // which always consume the character before the match.
   std::unique_ptr<RE2> after_text_start;
   bool leading_boundary = false;
   bool trailing_boundary = false;
@@ -75,17 +76,15 @@ const Rule::Compiled& Rule::compiled() const {
     compiled->trailing_boundary = translated->trailing_word_boundary;
     const std::string& flags = translated->flags;
     const std::string& body = translated->body;
+    compiled->pattern = compile_re2(flags + body, label_);
     if (compiled->leading_boundary) {
       std::string context = non_word_char();
       compiled->from_text_start =
-          compile_re2(flags + "(?:^|" + context + ")(" + body + ")", label_);
-      compiled->after_text_start = compile_re2(flags + context + "(" + body + ")", label_);
-    } else {
-      compiled->from_text_start = compile_re2(flags + body, label_);
+          compile_re2(flags + "(?:^|" + context + ")(?:" + body + ")", label_);
+      compiled->after_text_start = compile_re2(flags + context + "(?:" + body + ")", label_);
     }
-    compiled->pattern_groups = static_cast<std::size_t>(
-        compiled->after_text_start ? compiled->after_text_start->NumberOfCapturingGroups() - 1
-                                   : compiled->from_text_start->NumberOfCapturingGroups());
+    compiled->pattern_groups =
+        static_cast<std::size_t>(compiled->pattern->NumberOfCapturingGroups());
     if (compiled->trailing_boundary && body_minimums_.size() != compiled->pattern_groups) {
       throw std::logic_error(std::string(label_));
     }
@@ -96,24 +95,30 @@ const Rule::Compiled& Rule::compiled() const {
 
 bool Rule::search(const Compiled& compiled, std::string_view text, std::size_t pos,
                   RuleMatch* match) const {
-  const RE2* re = compiled.from_text_start.get();
-  std::size_t from = pos;
-  std::size_t context_groups = 0;
-  if (compiled.leading_boundary) {
-    context_groups = 1;
-    if (pos > 0) {
-      re = compiled.after_text_start.get();
-      from = utf8::previous_char_start(text, pos);
+  std::size_t count = 1 + compiled.pattern_groups;
+  std::array<re2::StringPiece, MAX_GROUPS> groups;
+  if (!compiled.leading_boundary) {
+    if (!compiled.pattern->Match(text, pos, text.size(), RE2::UNANCHORED, groups.data(),
+                                 static_cast<int>(count))) {
+      return false;
+    }
+  } else {
+    const RE2* re = pos == 0 ? compiled.from_text_start.get() : compiled.after_text_start.get();
+    std::size_t from = pos == 0 ? 0 : utf8::previous_char_start(text, pos);
+    re2::StringPiece bounds;
+    if (!re->Match(text, from, text.size(), RE2::UNANCHORED, &bounds, 1)) return false;
+    std::size_t start = offset_in(text, bounds.data());
+    std::size_t end = start + bounds.size();
+    // The match proper starts with a word character; a non-word one in
+    // front of it is the consumed context.
+    if (!is_word_char_at(text, start)) start += utf8::char_length_at(text, start);
+    if (!compiled.pattern->Match(text, start, end, RE2::ANCHOR_BOTH, groups.data(),
+                                 static_cast<int>(count))) {
+      return false;
     }
   }
-  std::size_t count = context_groups + 1 + compiled.pattern_groups;
-  std::array<re2::StringPiece, MAX_GROUPS> groups;
-  if (!re->Match(text, from, text.size(), RE2::UNANCHORED, groups.data(),
-                 static_cast<int>(count))) {
-    return false;
-  }
   match->groups_.clear();
-  for (std::size_t i = context_groups; i < count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     match->groups_.emplace_back(groups[i].data(), groups[i].size());
   }
   return true;
@@ -124,12 +129,12 @@ bool Rule::end_at_trailing_boundary(std::string_view text, RuleMatch* match) con
   for (std::size_t g = 1; g < groups.size(); ++g) {
     std::string_view body = groups[g];
     if (body.data() == nullptr) continue;
-    std::size_t body_start = offset_in(text, body);
+    std::size_t body_start = offset_in(text, body.data());
     std::size_t min_end = body_start + utf8::prefix_bytes(body, body_minimums_[g - 1]);
     for (std::size_t end = body_start + body.size(); end >= min_end;
          end = utf8::previous_char_start(text, end)) {
       if (is_word_boundary(text, end)) {
-        std::size_t start = offset_in(text, groups[0]);
+        std::size_t start = offset_in(text, groups[0].data());
         groups[0] = text.substr(start, end - start);
         groups[g] = text.substr(body_start, end - body_start);
         return true;
@@ -145,7 +150,7 @@ bool Rule::find(std::string_view text, std::size_t pos, RuleMatch* match) const 
   const Compiled& c = compiled();
   while (pos <= text.size() && search(c, text, pos, match)) {
     if (!c.trailing_boundary || end_at_trailing_boundary(text, match)) return true;
-    std::size_t start = offset_in(text, (*match)[0]);
+    std::size_t start = offset_in(text, (*match)[0].data());
     pos = start + utf8::char_length_at(text, start);
   }
   return false;
@@ -173,7 +178,7 @@ bool Rule::replace_all(std::string_view text, const Replacer& replacer,
       out->reserve(text.size() + text.size() / 8);
       replaced = true;
     }
-    std::size_t start = offset_in(text, match[0]);
+    std::size_t start = offset_in(text, match[0].data());
     out->append(text.substr(copied, start - copied));
     replacer(match, *out);
     copied = start + match[0].size();

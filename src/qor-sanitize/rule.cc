@@ -146,8 +146,34 @@ bool Rule::end_at_trailing_boundary(std::string_view text, RuleMatch* match) con
   return false;
 }
 
+bool Rule::match_at(const Compiled& compiled, std::string_view text, std::size_t start,
+                    RuleMatch* match) const {
+  if (compiled.leading_boundary && start > 0 &&
+      is_word_char_at(text, utf8::previous_char_start(text, start))) {
+    return false;
+  }
+  std::size_t count = 1 + compiled.pattern_groups;
+  std::array<re2::StringPiece, MAX_GROUPS> groups;
+  if (!compiled.pattern->Match(text, start, text.size(), RE2::ANCHOR_START, groups.data(),
+                               static_cast<int>(count))) {
+    return false;
+  }
+  match->groups_.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    match->groups_.emplace_back(groups[i].data(), groups[i].size());
+  }
+  return !compiled.trailing_boundary || end_at_trailing_boundary(text, match);
+}
+
 bool Rule::find(std::string_view text, std::size_t pos, RuleMatch* match) const {
   const Compiled& c = compiled();
+  if (candidates_ != nullptr) {
+    while (std::optional<Candidate> candidate = candidates_(text, pos)) {
+      if (match_at(c, text, candidate->start, match)) return true;
+      pos = candidate->resume;
+    }
+    return false;
+  }
   while (pos <= text.size() && search(c, text, pos, match)) {
     if (!c.trailing_boundary || end_at_trailing_boundary(text, match)) return true;
     std::size_t start = offset_in(text, (*match)[0].data());

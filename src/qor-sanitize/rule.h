@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qor-sanitize/candidates.h"
+
 namespace qor {
 
 // The groups of one match; group 0 is the whole match. A group that took no
@@ -44,12 +46,18 @@ using Replacer = std::function<void(const RuleMatch& match, std::string& out)>;
 
 class Rule {
  public:
+  // With `candidates`, replace_all tries anchored matches where the finder
+  // points instead of searching the whole text (see candidates.h).
   // `body_minimums` is only for a pattern that ends in "\b": each of its
   // groups is an alternative's body, which the trailing boundary may shorten
   // down to the given number of characters but not below.
   constexpr Rule(std::string_view label, std::string_view pattern,
+                 CandidateFinder candidates = nullptr,
                  std::span<const std::size_t> body_minimums = {})
-      : label_(label), pattern_(pattern), body_minimums_(body_minimums) {}
+      : label_(label),
+        pattern_(pattern),
+        candidates_(candidates),
+        body_minimums_(body_minimums) {}
   Rule(const Rule&) = delete;
   Rule& operator=(const Rule&) = delete;
 
@@ -75,10 +83,13 @@ class Rule {
   const Compiled& compiled() const;
   bool search(const Compiled& compiled, std::string_view text, std::size_t pos,
               RuleMatch* match) const;
+  bool match_at(const Compiled& compiled, std::string_view text, std::size_t start,
+                RuleMatch* match) const;
   bool end_at_trailing_boundary(std::string_view text, RuleMatch* match) const;
 
   std::string_view label_;
   std::string_view pattern_;
+  CandidateFinder candidates_;
   std::span<const std::size_t> body_minimums_;
   mutable std::once_flag compile_once_;
   mutable const Compiled* compiled_ = nullptr;

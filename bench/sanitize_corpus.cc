@@ -135,7 +135,7 @@ void yaml_document(Random& random, std::string& out) {
 void env_file(Random& random, std::string& out) {
   out += "NODE_ENV=production\nPORT=8080\nDATABASE_HOST=db.internal\nDATABASE_USER=app\n";
   if (random.chance(50)) out += "DATABASE_PASSWORD=" + random.token(20) + "\n";
-  if (random.chance(30)) out += "STRIPE_API_KEY=" + vendor_key(random) + "\n";
+  if (random.chance(30)) out += "PAYMENTS_API_KEY=" + vendor_key(random) + "\n";
   out += "FEATURE_FLAGS=search,export\n";
 }
 
@@ -177,6 +177,47 @@ std::string cjk_prose(std::size_t chars) {
               "", chars);
 }
 
+void append_code_point(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Characters from all over the first three planes with rule words between
+// them: many distinct automaton states, which strains RE2's DFA cache.
+std::string mixed_scripts(std::size_t chars) {
+  static constexpr std::array<std::string_view, 8> RULE_WORDS = {
+      "password", "=", ": ", "token ", "SECRET_", "\n", "\"", "bearer "};
+  Random random;
+  std::string text;
+  std::size_t have = 0;
+  while (have < chars) {
+    if (random.chance(25)) {
+      std::string_view word = random.pick(RULE_WORDS);
+      text += word;
+      have += count_chars(word);
+      continue;
+    }
+    char32_t c = static_cast<char32_t>(random.below(0x30000));
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    append_code_point(c, text);
+    ++have;
+  }
+  return fill(text, "", "", chars);
+}
+
 }  // namespace
 
 std::string mixed_text(std::size_t chars) {
@@ -213,6 +254,7 @@ const std::vector<Family>& adversarial_families() {
       {"pem_begins", pem_begins},         {"password_words", password_words},
       {"scheme_run", scheme_run},         {"yaml_block", yaml_block},
       {"ascii_prose", ascii_prose},       {"cjk_prose", cjk_prose},
+      {"mixed_scripts", mixed_scripts},
   };
   return families;
 }

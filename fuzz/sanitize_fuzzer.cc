@@ -3,8 +3,9 @@
 // that the candidate finders of the rules never change what a rule matches,
 // by comparing each such rule with the same pattern searched plainly.
 //
-// Input layout: two bytes of limit (little endian), then the text. Inputs
-// whose text is not valid UTF-8 are skipped, since callers never pass one.
+// Input layout: two bytes of limit (little endian), then the text. Callers
+// never pass invalid UTF-8, so for such a text only the absence of crashes
+// and out-of-bounds reads is checked.
 
 #include <cstddef>
 #include <cstdint>
@@ -91,9 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   std::size_t limit = data[0] | static_cast<std::size_t>(data[1]) << 8;
   std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+  std::string result = qor::sanitize(text, limit);
   if (count_valid_chars(text) == std::string_view::npos) return 0;
 
-  std::string result = qor::sanitize(text, limit);
   std::size_t result_chars = count_valid_chars(result);
   if (result_chars == std::string_view::npos || result_chars > limit) std::abort();
 

@@ -39,8 +39,11 @@ std::size_t previous_char_start(std::string_view text, std::size_t pos) {
 }
 
 char32_t decode_at(std::string_view text, std::size_t pos) {
+  // Reads no further than the text even if a sequence is cut short.
   auto byte = [&](std::size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(text[pos + i]));
+    return pos + i < text.size()
+               ? static_cast<char32_t>(static_cast<unsigned char>(text[pos + i]))
+               : char32_t{0x80};
   };
   char32_t lead = byte(0);
   if (lead < 0x80) return lead;

@@ -106,8 +106,12 @@ void shell_transcript(Random& random, std::string& out) {
     out += "$ curl -s -H 'Authorization: Bearer " + random.token(40) +
            "' https://api.example.com/v2/items?limit=50&access_token=" + random.token(20) + "\n";
   }
-  if (random.chance(10)) out += "$ git clone https://deploy:" + random.token(20) + "@git.example.com/app.git\n";
-  out += "$ df -h /\nFilesystem      Size  Used Avail Use% Mounted on\n/dev/sda1        98G   41G   53G  44% /\n";
+  if (random.chance(10)) {
+    out += "$ git clone https://deploy:" + random.token(20) + "@git.example.com/app.git\n";
+  }
+  out += "$ df -h /\n"
+         "Filesystem      Size  Used Avail Use% Mounted on\n"
+         "/dev/sda1        98G   41G   53G  44% /\n";
 }
 
 void json_document(Random& random, std::string& out) {
@@ -141,7 +145,9 @@ void env_file(Random& random, std::string& out) {
 
 void http_headers(Random& random, std::string& out) {
   out += "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 512\r\n";
-  if (random.chance(30)) out += "Set-Cookie: session=" + random.token(32) + "; Path=/; HttpOnly\r\n";
+  if (random.chance(30)) {
+    out += "Set-Cookie: session=" + random.token(32) + "; Path=/; HttpOnly\r\n";
+  }
   if (random.chance(20)) out += "Authorization: Basic " + random.token(24) + "\r\n";
   out += "Cache-Control: no-store\r\nX-Request-Id: " + random.token(16) + "\r\n\r\n";
 }
@@ -158,7 +164,9 @@ std::string quote_runs(std::size_t chars) { return fill("", std::string(4096, '"
 std::string backslash_runs(std::size_t chars) {
   return fill("\"", std::string(4096, '\\'), "\":\"x\"", chars);
 }
-std::string colon_runs(std::size_t chars) { return fill("password", std::string(4096, ':'), "x", chars); }
+std::string colon_runs(std::size_t chars) {
+  return fill("password", std::string(4096, ':'), "x", chars);
+}
 std::string quote_colon(std::size_t chars) { return fill("", "\":", "", chars); }
 std::string pem_begins(std::size_t chars) {
   return fill("", "-----BEGIN PRIVATE KEY-----\n", "", chars);

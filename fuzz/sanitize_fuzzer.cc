@@ -33,8 +33,7 @@ RulePair RULE_PAIRS[] = {
     {qor::AUTH_HEADER, {"plain", qor::AUTH_HEADER.pattern()}},
     {qor::BEARER_TOKEN, {"plain", qor::BEARER_TOKEN.pattern()}},
     {qor::BASIC_CREDENTIALS, {"plain", qor::BASIC_CREDENTIALS.pattern()}},
-    {qor::VENDOR_KEY,
-     {"plain", qor::VENDOR_KEY.pattern(), nullptr, VENDOR_KEY_BODY_MINIMUMS}},
+    {qor::VENDOR_KEY, {"plain", qor::VENDOR_KEY.pattern(), nullptr, VENDOR_KEY_BODY_MINIMUMS}},
 };
 
 // The match bounds and groups of every match, in order.
@@ -61,13 +60,13 @@ std::size_t valid_sequence_length(std::string_view text) {
   if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
   if (lead >= 0xE0 && lead <= 0xEF) {
     if (!continuation(1) || !continuation(2)) return 0;
-    if (lead == 0xE0 && byte(1) < 0xA0) return 0;  // overlong
+    if (lead == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
     if (lead == 0xED && byte(1) >= 0xA0) return 0;  // surrogate
     return 3;
   }
   if (lead >= 0xF0 && lead <= 0xF4) {
     if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
-    if (lead == 0xF0 && byte(1) < 0x90) return 0;  // overlong
+    if (lead == 0xF0 && byte(1) < 0x90) return 0;   // overlong
     if (lead == 0xF4 && byte(1) >= 0x90) return 0;  // beyond U+10FFFF
     return 4;
   }

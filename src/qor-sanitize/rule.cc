@@ -194,8 +194,7 @@ bool Rule::replace_all(std::string_view text, std::string_view replacement,
       text, [replacement](const RuleMatch&, std::string& o) { o.append(replacement); }, out);
 }
 
-bool Rule::replace_all(std::string_view text, const Replacer& replacer,
-                       std::string* out) const {
+bool Rule::replace_all(std::string_view text, const Replacer& replacer, std::string* out) const {
   RuleMatch match;
   std::size_t copied = 0;
   bool replaced = false;

@@ -54,10 +54,7 @@ class Rule {
   constexpr Rule(std::string_view label, std::string_view pattern,
                  CandidateFinder candidates = nullptr,
                  std::span<const std::size_t> body_minimums = {})
-      : label_(label),
-        pattern_(pattern),
-        candidates_(candidates),
-        body_minimums_(body_minimums) {}
+      : label_(label), pattern_(pattern), candidates_(candidates), body_minimums_(body_minimums) {}
   Rule(const Rule&) = delete;
   Rule& operator=(const Rule&) = delete;
 
@@ -73,10 +70,8 @@ class Rule {
   // Replaces every match, left to right, never overlapping. Returns false
   // and leaves `out` alone when there is no match; otherwise `out` receives
   // the whole new text.
-  bool replace_all(std::string_view text, std::string_view replacement,
-                   std::string* out) const;
-  bool replace_all(std::string_view text, const Replacer& replacer,
-                   std::string* out) const;
+  bool replace_all(std::string_view text, std::string_view replacement, std::string* out) const;
+  bool replace_all(std::string_view text, const Replacer& replacer, std::string* out) const;
 
  private:
   struct Compiled;

@@ -21,6 +21,7 @@ std::string_view first_piece(std::string_view text) {
 
 // The alias a line declares, if any.
 std::optional<std::string_view> line_alias(std::string_view line) {
+  // Trimming also drops the carriage return of a CRLF line end.
   std::string_view trimmed = trim_white_space(line);
   if (!trimmed.starts_with(HOST_KEYWORD)) return std::nullopt;
   std::string_view pattern = first_piece(trimmed.substr(HOST_KEYWORD.size()));

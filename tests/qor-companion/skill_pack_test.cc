@@ -10,6 +10,7 @@
 
 #include "qor-companion/skills.h"
 #include "qor-companion/unicode_text.h"
+#include "qor-sanitize/sanitize.h"
 #include "temp_dir.h"
 
 namespace qor {
@@ -78,6 +79,15 @@ TEST(EmbeddedPack, DocumentsAreUtf8WithinTheLimit) {
     EXPECT_TRUE(is_valid_utf8(reference.text)) << reference.name;
     EXPECT_LE(reference.text.size(), SKILL_FILE_LIMIT) << reference.name;
     EXPECT_FALSE(reference.text.empty()) << reference.name;
+  }
+}
+
+// A document the sanitizer changed would reach the model differently from
+// what its authors wrote.
+TEST(EmbeddedPack, DocumentsPassTheSanitizerUnchanged) {
+  EXPECT_EQ(sanitize(EMBEDDED_SKILL_DOCUMENT, SKILL_FILE_LIMIT), EMBEDDED_SKILL_DOCUMENT);
+  for (const EmbeddedReference& reference : EMBEDDED_REFERENCES) {
+    EXPECT_EQ(sanitize(reference.text, SKILL_FILE_LIMIT), reference.text) << reference.name;
   }
 }
 

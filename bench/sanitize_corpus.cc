@@ -1,0 +1,220 @@
+#include "sanitize_corpus.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qor::bench {
+namespace {
+
+std::size_t count_chars(std::string_view text) {
+  std::size_t chars = 0;
+  for (char byte : text) chars += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return chars;
+}
+
+// Appends whole units until the text has at least `chars` characters, then
+// cuts it back to exactly that many.
+std::string fill(std::string_view head, std::string_view unit, std::string_view tail,
+                 std::size_t chars) {
+  std::string text(head);
+  std::size_t unit_chars = count_chars(unit);
+  std::size_t have = count_chars(head);
+  std::size_t tail_chars = count_chars(tail);
+  while (have + tail_chars < chars) {
+    text.append(unit);
+    have += unit_chars;
+  }
+  text.append(tail);
+  have += tail_chars;
+  while (have > chars) {
+    std::size_t cut = text.size() - 1;
+    while ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    --have;
+  }
+  return text;
+}
+
+// A small deterministic generator (SplitMix64), so the corpus is the same
+// on every machine and library version.
+class Random {
+ public:
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
+  bool chance(std::size_t percent) { return below(100) < percent; }
+  template <typename T, std::size_t N>
+  const T& pick(const std::array<T, N>& items) { return items[below(N)]; }
+
+  std::string token(std::size_t length) {
+    static constexpr std::string_view ALPHABET =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += ALPHABET[below(ALPHABET.size())];
+    return text;
+  }
+
+ private:
+  std::uint64_t state_ = 42;
+};
+
+constexpr std::array<std::string_view, 6> LOG_MESSAGES = {
+    "request completed in 12ms status=200 path=/api/v1/items",
+    "connection from 10.0.3.17 accepted; worker pool at 7/32",
+    "cache miss for key user:1842:profile, fetching from primary",
+    "retrying upstream call (attempt 2 of 5) after timeout",
+    "scheduled job nightly-report finished with 0 errors",
+    "GC pause 4.1ms heap=512MiB live=301MiB",
+};
+
+constexpr std::array<std::string_view, 5> WORDS = {
+    "deploy", "service", "database", "replica", "config"};
+
+std::string vendor_key(Random& random) {
+  switch (random.below(5)) {
+    case 0: return "ghp_" + random.token(36);
+    case 1: return "sk-proj-" + random.token(40);
+    case 2: return "AKIA" + random.token(16);
+    case 3: return "xoxb-" + random.token(24);
+    default: return "AIza" + random.token(35);
+  }
+}
+
+void log_lines(Random& random, std::string& out) {
+  for (int i = 0; i < 8; ++i) {
+    out += "2026-12-15T13:" + std::to_string(10 + random.below(50)) + ":" +
+           std::to_string(10 + random.below(50)) + ".123Z INFO  [" +
+           std::string(random.pick(WORDS)) + "] " + std::string(random.pick(LOG_MESSAGES));
+    if (random.chance(4)) out += " token=" + random.token(24);
+    if (random.chance(2)) out += " using key " + vendor_key(random);
+    out += '\n';
+  }
+}
+
+void shell_transcript(Random& random, std::string& out) {
+  out += "$ kubectl get pods -n " + std::string(random.pick(WORDS)) + "\n";
+  out += "NAME                         READY   STATUS    RESTARTS   AGE\n";
+  out += "api-7c9f8d6b5-x2kqp          1/1     Running   0          3d4h\n";
+  out += "worker-5d8f7c9b4-m7zrt       1/1     Running   2          3d4h\n";
+  if (random.chance(30)) out += "$ export DB_PASSWORD=" + random.token(16) + "\n";
+  if (random.chance(20)) {
+    out += "$ curl -s -H 'Authorization: Bearer " + random.token(40) +
+           "' https://api.example.com/v2/items?limit=50&access_token=" + random.token(20) + "\n";
+  }
+  if (random.chance(10)) out += "$ git clone https://deploy:" + random.token(20) + "@git.example.com/app.git\n";
+  out += "$ df -h /\nFilesystem      Size  Used Avail Use% Mounted on\n/dev/sda1        98G   41G   53G  44% /\n";
+}
+
+void json_document(Random& random, std::string& out) {
+  out += "{\n  \"id\": " + std::to_string(random.below(100000)) +
+         ",\n  \"name\": \"" + std::string(random.pick(WORDS)) + "-" + random.token(6) +
+         "\",\n  \"enabled\": true,\n  \"tags\": [\"prod\", \"eu-west-1\"],\n"
+         "  \"owner\": {\"user\": \"ops\", \"email\": \"ops@example.com\"},\n";
+  if (random.chance(30)) out += "  \"password\": \"" + random.token(14) + "\",\n";
+  if (random.chance(20)) out += "  \"api_key\": \"" + random.token(32) + "\",\n";
+  out += "  \"description\": \"Handles \\\"batch\\\" jobs for the " +
+         std::string(random.pick(WORDS)) + " tier\"\n}\n";
+}
+
+void yaml_document(Random& random, std::string& out) {
+  out += "service:\n  name: " + std::string(random.pick(WORDS)) +
+         "\n  replicas: 3\n  image: registry.example.com/app:1.4.2\n  env:\n"
+         "    - name: LOG_LEVEL\n      value: info\n";
+  if (random.chance(25)) out += "  password: " + random.token(12) + "\n";
+  if (random.chance(15)) {
+    out += "  client_secret: |\n    " + random.token(40) + "\n    " + random.token(40) + "\n";
+  }
+  out += "  description: >\n    Folded text that spans\n    a couple of lines.\n";
+}
+
+void env_file(Random& random, std::string& out) {
+  out += "NODE_ENV=production\nPORT=8080\nDATABASE_HOST=db.internal\nDATABASE_USER=app\n";
+  if (random.chance(50)) out += "DATABASE_PASSWORD=" + random.token(20) + "\n";
+  if (random.chance(30)) out += "STRIPE_API_KEY=" + vendor_key(random) + "\n";
+  out += "FEATURE_FLAGS=search,export\n";
+}
+
+void http_headers(Random& random, std::string& out) {
+  out += "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 512\r\n";
+  if (random.chance(30)) out += "Set-Cookie: session=" + random.token(32) + "; Path=/; HttpOnly\r\n";
+  if (random.chance(20)) out += "Authorization: Basic " + random.token(24) + "\r\n";
+  out += "Cache-Control: no-store\r\nX-Request-Id: " + random.token(16) + "\r\n\r\n";
+}
+
+void private_key(Random& random, std::string& out) {
+  out += "-----BEGIN RSA PRIVATE KEY-----\n";
+  for (int i = 0; i < 4; ++i) out += random.token(64) + "\n";
+  out += "-----END RSA PRIVATE KEY-----\n";
+}
+
+std::string secret_run(std::size_t chars) { return fill("", "SECRET_", "", chars); }
+std::string long_identifier(std::size_t chars) { return fill("\u00E9", "TOKEN_", "=x", chars); }
+std::string quote_runs(std::size_t chars) { return fill("", std::string(4096, '"'), "", chars); }
+std::string backslash_runs(std::size_t chars) {
+  return fill("\"", std::string(4096, '\\'), "\":\"x\"", chars);
+}
+std::string colon_runs(std::size_t chars) { return fill("password", std::string(4096, ':'), "x", chars); }
+std::string quote_colon(std::size_t chars) { return fill("", "\":", "", chars); }
+std::string pem_begins(std::size_t chars) {
+  return fill("", "-----BEGIN PRIVATE KEY-----\n", "", chars);
+}
+std::string password_words(std::size_t chars) { return fill("", "password ", "", chars); }
+std::string scheme_run(std::size_t chars) { return fill("", "a://", "", chars); }
+std::string yaml_block(std::size_t chars) {
+  return fill("password: |\n", "  a line of the secret block\n", "", chars);
+}
+std::string ascii_prose(std::size_t chars) {
+  return fill("", "The quick brown fox jumps over the lazy dog while the operator reads logs. ",
+              "", chars);
+}
+std::string cjk_prose(std::size_t chars) {
+  return fill("", "\u64CD\u4F5C\u5458\u6B63\u5728\u9605\u8BFB\u670D\u52A1\u5668\u65E5\u5FD7\u3002",
+              "", chars);
+}
+
+}  // namespace
+
+std::string mixed_text(std::size_t chars) {
+  Random random;
+  std::string text;
+  std::size_t have = 0;
+  while (have < chars) {
+    std::string section;
+    switch (random.below(7)) {
+      case 0: log_lines(random, section); break;
+      case 1: shell_transcript(random, section); break;
+      case 2: json_document(random, section); break;
+      case 3: yaml_document(random, section); break;
+      case 4: env_file(random, section); break;
+      case 5: http_headers(random, section); break;
+      default:
+        if (random.chance(10)) {
+          private_key(random, section);
+        } else {
+          log_lines(random, section);
+        }
+    }
+    have += count_chars(section);
+    text += section;
+  }
+  return fill(text, "", "", chars);
+}
+
+const std::vector<Family>& adversarial_families() {
+  static const std::vector<Family> families = {
+      {"secret_run", secret_run},         {"long_identifier", long_identifier},
+      {"quote_runs", quote_runs},         {"backslash_runs", backslash_runs},
+      {"colon_runs", colon_runs},         {"quote_colon", quote_colon},
+      {"pem_begins", pem_begins},         {"password_words", password_words},
+      {"scheme_run", scheme_run},         {"yaml_block", yaml_block},
+      {"ascii_prose", ascii_prose},       {"cjk_prose", cjk_prose},
+  };
+  return families;
+}
+
+}  // namespace qor::bench

@@ -1,0 +1,28 @@
+// Texts for the sanitizer benchmark: a realistic mix of tool output with
+// secrets sprinkled in, and adversarial families built to push each pass
+// towards its worst case. Every text is generated deterministically and has
+// exactly the requested number of characters.
+
+#ifndef QOR_BENCH_SANITIZE_CORPUS_H_
+#define QOR_BENCH_SANITIZE_CORPUS_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor::bench {
+
+// Logs, shell transcripts, JSON, YAML, .env files and HTTP headers.
+std::string mixed_text(std::size_t chars);
+
+struct Family {
+  std::string_view name;
+  std::string (*make)(std::size_t chars);
+};
+
+const std::vector<Family>& adversarial_families();
+
+}  // namespace qor::bench
+
+#endif  // QOR_BENCH_SANITIZE_CORPUS_H_

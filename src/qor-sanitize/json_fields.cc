@@ -1,0 +1,31 @@
+#include "qor-sanitize/json_fields.h"
+
+#include <nlohmann/json.hpp>
+
+#include "qor-sanitize/rules.h"
+#include "qor-sanitize/sanitize.h"
+
+namespace qor {
+
+std::optional<std::string> decode_json_string(std::string_view literal) {
+  nlohmann::json value = nlohmann::json::parse(literal.begin(), literal.end(),
+                                               /*cb=*/nullptr, /*allow_exceptions=*/false);
+  if (!value.is_string()) return std::nullopt;
+  return value.get<std::string>();
+}
+
+bool redact_json_fields(std::string_view text, std::string* out) {
+  return JSON_STRING_FIELD.replace_all(
+      text,
+      [](const RuleMatch& match, std::string& o) {
+        std::optional<std::string> key = decode_json_string(match[1]);
+        if (key && !is_sensitive_key(*key)) {
+          o.append(match[0]);
+          return;
+        }
+        o.append(match[1]).append(match[2]).append("\"[REDACTED]\"");
+      },
+      out);
+}
+
+}  // namespace qor

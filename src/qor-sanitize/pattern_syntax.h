@@ -1,0 +1,30 @@
+// Translation of rule patterns into RE2 syntax.
+//
+// The rules are written for Perl-style matching with Unicode "\s" and "\b"
+// and "\u{XXXX}" code point escapes. RE2 has the same matching semantics but
+// ASCII "\s" and "\b" and "\x{XXXX}" escapes. The translation rewrites "\s",
+// "\S" and "\u{" directly, and lifts a "\b" at either end of the pattern out
+// so that the rule layer can emulate it in linear time. A "\b" anywhere else
+// has no emulation and makes the translation fail.
+
+#ifndef QOR_SANITIZE_PATTERN_SYNTAX_H_
+#define QOR_SANITIZE_PATTERN_SYNTAX_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+struct Re2Pattern {
+  std::string flags;  // the leading flag group, such as "(?i)", or empty
+  std::string body;   // the rest of the pattern, in RE2 syntax
+  bool leading_word_boundary = false;   // a "\b" stood before the body
+  bool trailing_word_boundary = false;  // a "\b" stood after the body
+};
+
+std::optional<Re2Pattern> translate_pattern(std::string_view pattern);
+
+}  // namespace qor
+
+#endif  // QOR_SANITIZE_PATTERN_SYNTAX_H_

@@ -1,0 +1,43 @@
+#include "qor-sanitize/sanitize.h"
+
+#include <algorithm>
+#include <string>
+
+#include "qor-sanitize/utf8.h"
+
+namespace qor {
+namespace {
+
+std::size_t saturating_sub(std::size_t a, std::size_t b) { return a > b ? a - b : 0; }
+
+std::string truncation_marker(std::size_t omitted) {
+  return "[TRUNCATED " + std::to_string(omitted) + " chars]";
+}
+
+// Cuts `redacted` so that it and the marker fit `limit` characters. The
+// marker counts input characters left out; since its own length depends on
+// that count, the count is estimated twice.
+std::string truncate_with_marker(std::string_view redacted, std::size_t input_chars,
+                                 std::size_t limit) {
+  std::size_t first_omitted = std::max<std::size_t>(saturating_sub(input_chars, limit), 1);
+  std::size_t first_kept = saturating_sub(limit, truncation_marker(first_omitted).size());
+  std::size_t omitted = std::max<std::size_t>(saturating_sub(input_chars, first_kept), 1);
+  std::string marker = truncation_marker(omitted);
+  std::size_t keep = saturating_sub(limit, marker.size());
+  std::string result(redacted.substr(0, utf8::prefix_bytes(redacted, keep)));
+  std::size_t room = limit - utf8::count_chars(result);
+  result.append(marker, 0, std::min(room, marker.size()));
+  return result;
+}
+
+}  // namespace
+
+std::string sanitize(std::string_view text, std::size_t limit) {
+  if (text.empty()) return {};
+  std::string redacted = redact(text.substr(0, utf8::prefix_bytes(text, SCAN_CHAR_LIMIT)));
+  std::size_t input_chars = utf8::count_chars(text);
+  if (input_chars <= limit && utf8::count_chars(redacted) <= limit) return redacted;
+  return truncate_with_marker(redacted, input_chars, limit);
+}
+
+}  // namespace qor

@@ -1,0 +1,39 @@
+// The output sanitizer: every text that can carry something from a remote
+// machine or a local file towards the model goes through `sanitize`.
+//
+// It removes invisible and control characters, replaces secrets by fixed
+// markers in twelve passes, and bounds the result to a limit counted in
+// Unicode characters, ending it with a truncation marker where it cuts.
+// Input must be valid UTF-8. Nothing here fails: every text and every limit,
+// 0 included, yields a text. All functions are re-entrant and thread-safe.
+
+#ifndef QOR_SANITIZE_SANITIZE_H_
+#define QOR_SANITIZE_SANITIZE_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+// The most characters of any input that the redaction passes look at.
+inline constexpr std::size_t SCAN_CHAR_LIMIT = 4 * 1024 * 1024;
+
+// Redacts the first SCAN_CHAR_LIMIT characters of `text` and returns at most
+// `limit` characters of the result. When the input or its redaction exceeds
+// the limit, the result is a prefix followed by "[TRUNCATED <n> chars]" (or
+// just the head of that marker when the limit is shorter than the marker),
+// where n counts the input characters left out. Empty input gives empty
+// output whatever the limit.
+std::string sanitize(std::string_view text, std::size_t limit);
+
+// Runs the twelve redaction passes over all of `text`, without bounding.
+std::string redact(std::string_view text);
+
+// Whether a key name (JSON member or YAML key) names a secret. ASCII case and
+// the difference between "-" and "_" are ignored; "." is significant.
+bool is_sensitive_key(std::string_view name);
+
+}  // namespace qor
+
+#endif  // QOR_SANITIZE_SANITIZE_H_

@@ -1,0 +1,89 @@
+// Candidate finders only decide where RE2 looks; they must never change what
+// a rule matches. Each rule with a finder is compared with the same pattern
+// searched plainly, on many texts built from fragments that the rules react
+// to, including the folding letters and non-ASCII word characters.
+
+#include "qor-sanitize/candidates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qor-sanitize/rules.h"
+
+namespace qor {
+namespace {
+
+constexpr std::size_t VENDOR_KEY_BODY_MINIMUMS[] = {8, 8, 8, 8, 8, 8, 8, 12, 20};
+
+const char* const FRAGMENTS[] = {
+    "password", "=", ":", " ", "\n", "\r", "\t", "\"", "'", "-", "_", ".", "+", "@", "/",
+    "?", "&", "#", ",", ";", "https", "://", "a", "x1", "token", "code", "Bearer", "basic",
+    "ba\u017Fic", "\u017F", "\u212A", "\u00E9", "\u03B2", "\u0301", "\u00A0", "\u200B", "\x01",
+    "\u0085", "\u2066", "\uFEFF", "\u061C", "\u00AD", "\u2019", "-----", "-----BEGIN ",
+    "-----begin ", "PRIVATE KEY-----", "-----END ", "RSA ", "sk-", "sk-proj-", "xai-", "ghp_",
+    "gh", "github_pat_", "glpat-", "npm_", "xoxb-", "xox", "AKIA", "ASIA", "AIza", "abcdefgh",
+    "ABCDEFGH12345678", "Cookie", "coo\u212Aie", "set-", "\u017Fet-", "proxy-", "Authorization",
+    "author", "coo", "QQQQQQQQQQQQQQQQQQQQ", "git+ssh", "0",
+};
+
+class Fragments {
+ public:
+  std::string text() {
+    std::string text;
+    std::size_t count = next() % 24;
+    for (std::size_t i = 0; i < count; ++i) text += FRAGMENTS[next() % std::size(FRAGMENTS)];
+    return text;
+  }
+
+ private:
+  std::uint64_t next() {
+    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+    return state_ >> 33;
+  }
+  std::uint64_t state_ = 7;
+};
+
+std::string mark_matches(const Rule& rule, std::string_view text) {
+  std::string out;
+  if (!rule.replace_all(
+          text, [](const RuleMatch& m, std::string& o) {
+            o.append("<<");
+            for (std::size_t i = 0; i < m.group_count(); ++i) o.append(m[i]).append("|");
+            o.append(">>");
+          },
+          &out)) {
+    return std::string(text);
+  }
+  return out;
+}
+
+TEST(CandidatesTest, FindersNeverChangeTheMatches) {
+  struct Pair {
+    const Rule& with_finder;
+    Rule plain;
+  };
+  Pair pairs[] = {
+      {INVISIBLE_CHARS, {"plain", INVISIBLE_CHARS.pattern()}},
+      {PEM_PRIVATE_KEY, {"plain", PEM_PRIVATE_KEY.pattern()}},
+      {URL_USERINFO, {"plain", URL_USERINFO.pattern()}},
+      {QUERY_SECRET, {"plain", QUERY_SECRET.pattern()}},
+      {AUTH_HEADER, {"plain", AUTH_HEADER.pattern()}},
+      {BEARER_TOKEN, {"plain", BEARER_TOKEN.pattern()}},
+      {BASIC_CREDENTIALS, {"plain", BASIC_CREDENTIALS.pattern()}},
+      {VENDOR_KEY, {"plain", VENDOR_KEY.pattern(), nullptr, VENDOR_KEY_BODY_MINIMUMS}},
+  };
+  Fragments fragments;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = fragments.text();
+    for (const Pair& pair : pairs) {
+      ASSERT_EQ(mark_matches(pair.with_finder, text), mark_matches(pair.plain, text))
+          << pair.with_finder.label() << " on: " << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,83 @@
+// The word and white space sets must agree with ICU on every code point, and
+// the RE2 class built from the word set must accept exactly the same set.
+
+#include "qor-sanitize/unicode_sets.h"
+
+#include <gtest/gtest.h>
+#include <re2/re2.h>
+#include <unicode/uchar.h>
+
+#include <string>
+
+namespace qor {
+namespace {
+
+bool icu_is_word_char(UChar32 c) {
+  switch (u_charType(c)) {
+    case U_NON_SPACING_MARK:
+    case U_COMBINING_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_DECIMAL_DIGIT_NUMBER:
+    case U_CONNECTOR_PUNCTUATION:
+      return true;
+    default:
+      return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) ||
+             u_hasBinaryProperty(c, UCHAR_JOIN_CONTROL);
+  }
+}
+
+std::string encode(char32_t c) {
+  std::string text;
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (c >> 18));
+    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return text;
+}
+
+bool is_scalar_value(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
+
+TEST(UnicodeSetsTest, WordCharsMatchIcuOnEveryCodePoint) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (!is_scalar_value(c)) continue;
+    ASSERT_EQ(is_word_char(c), icu_is_word_char(static_cast<UChar32>(c)))
+        << "U+" << std::hex << static_cast<unsigned>(c);
+  }
+}
+
+TEST(UnicodeSetsTest, WhiteSpaceMatchesIcuOnEveryCodePoint) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (!is_scalar_value(c)) continue;
+    ASSERT_EQ(is_white_space(c), u_isUWhiteSpace(static_cast<UChar32>(c)) != 0)
+        << "U+" << std::hex << static_cast<unsigned>(c);
+  }
+}
+
+// Case-insensitive patterns rely on the word set being closed under case
+// folding; checking the class under "(?i)" proves both at once.
+TEST(UnicodeSetsTest, Re2ClassesAcceptExactlyTheirSets) {
+  RE2 word("(?i)[" + std::string(word_char_class()) + "]");
+  RE2 space("[" + std::string(WHITE_SPACE_CLASS) + "]");
+  ASSERT_TRUE(word.ok()) << word.error();
+  ASSERT_TRUE(space.ok()) << space.error();
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (!is_scalar_value(c)) continue;
+    std::string text = encode(c);
+    ASSERT_EQ(RE2::FullMatch(text, word), is_word_char(c)) << "U+" << std::hex << unsigned(c);
+    ASSERT_EQ(RE2::FullMatch(text, space), is_white_space(c)) << "U+" << std::hex << unsigned(c);
+  }
+}
+
+}  // namespace
+}  // namespace qor

@@ -54,7 +54,8 @@ TEST_F(MemoryFileTest, PlainTextIsAcceptedUpToTheByteLimit) {
   EXPECT_EQ(text(""), "");
   EXPECT_EQ(text("PNG is a format\n"), "PNG is a format\n");
   EXPECT_EQ(text("data:imag/png and Data:image/x\n"), "data:imag/png and Data:image/x\n");
-  EXPECT_EQ(text(" \xC2\x89PNG"), " \xC2\x89PNG");
+  // Not at the start, so accepted; the sanitizer then drops the C1 control.
+  EXPECT_EQ(text(" \xC2\x89PNG"), " PNG");
   EXPECT_EQ(text(std::string(MEMORY_FILE_LIMIT, 'a')), std::string(MEMORY_FILE_LIMIT, 'a'));
 }
 

@@ -149,6 +149,33 @@ TEST_F(Instructions, MemoryDirectoryResolution) {
   EXPECT_FALSE(fs::exists(at("nowhere")));
 }
 
+// Redaction makes these files longer than their limits, so the cut shows
+// which limit each kind of document gets.
+TEST_F(Instructions, MemoryAndSkillTextsAreSanitizedToTheirLimits) {
+  auto repeat = [](const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  root_.write("mem/PROFILE.md", repeat("token=a\n", 4096));
+  root_.write("mem/VOLATILE.md", "db password: hunter2\n");
+  root_.write("skills/demo/SKILL.md", repeat("token=a\n", 8192));
+  root_.write("skills/demo/references/r.md", "export API_KEY=abc123\n");
+  Environment environment = memory_on("mem");
+  environment.push_back("QOR_COMPANION_SKILL=demo");
+  environment.push_back("QOR_COMPANION_SKILL_REF=r.md");
+  environment.push_back("QOR_SKILLS=" + at("skills"));
+
+  const std::string redacted = "token=[REDACTED]\n";
+  EXPECT_EQ(instructions(environment),
+            BASE + MEMORY_HEADER + "# PROFILE.md\n\n" +
+                repeat(redacted, 4096).substr(0, 32748) + "[TRUNCATED 19 chars]\n" +
+                "\n# VOLATILE.md\n\ndb password: [REDACTED]\n\n" + SKILL_HEADER +
+                skill_block("demo", repeat(redacted, 8192).substr(0, 65516) +
+                                        "[TRUNCATED 19 chars]") +
+                reference_block("r.md", "export API_KEY=[REDACTED]\n"));
+}
+
 TEST_F(Instructions, ARefusedMemoryFileDropsTheWholeSection) {
   const std::string volatile_only = BASE + MEMORY_HEADER + "\n# VOLATILE.md\n\nfine\n";
   root_.write("dir-profile/VOLATILE.md", "fine");

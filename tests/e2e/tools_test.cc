@@ -83,6 +83,12 @@ TEST(ToolCall, AnythingButAKnownNameIsAnUnknownTool) {
   }
 }
 
+TEST(ToolCall, EchoedNamesAreRedacted) {
+  EXPECT_EQ(call(call_named("password=hunter22")),
+            reply_line("unknown companion tool: password=[REDACTED]", true));
+  EXPECT_EQ(call(call_named("x\u200bz")), reply_line("unknown companion tool: xz", true));
+}
+
 TEST(ToolCall, AVeryLongUnknownNameIsTruncated) {
   std::string name(20000, 'x');
   // 20024 characters in all; the kept prefix is 16362 characters.
@@ -193,8 +199,8 @@ TEST_F(HostInventory, AnEditedFileIsSeenByTheNextCall) {
 }
 
 TEST_F(HostInventory, AliasesAreSanitizedAndEscaped) {
-  home_.write(".ssh/config", "Host we\"b\nHost b\\s\n");
-  EXPECT_EQ(hosts({home_config()}), reply_line(R"(we\"b\nb\\s)", false));
+  home_.write(".ssh/config", "Host we\"b\nHost b\\s\nHost token=abc123\nHost x\xE2\x80\x8By\n");
+  EXPECT_EQ(hosts({home_config()}), reply_line(R"(we\"b\nb\\s\ntoken=[REDACTED]\nxy)", false));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Throughput of `sanitize` on a realistic 4 MiB mixed text and on adversarial
 // families at 1 MiB and 4 MiB characters. After the runs, prints the
-// 4 MiB / 1 MiB time ratio of every family: linear scaling gives about 4.
+// 4 MiB / 1 MiB CPU time ratio of every family: linear scaling gives about
+// 4. CPU time, since wall time on a shared machine is noisier.
 //
 //   build/release/bench/sanitize_bench [--benchmark_filter=...]
 
@@ -43,13 +44,13 @@ void register_benchmarks() {
   }
 }
 
-// Reports as usual and keeps each run's time per iteration by name.
+// Reports as usual and keeps the CPU time per iteration of each run by name.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration) seconds_[run.benchmark_name()] = run.GetAdjustedCPUTime();
     }
   }
 

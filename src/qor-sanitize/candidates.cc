@@ -75,6 +75,14 @@ bool is_scheme_letter_at(std::string_view text, std::size_t i) {
          text.substr(i).starts_with(KELVIN);
 }
 
+// Whether the user information after "://" at `colon` can end in "@": it
+// runs to the first "/", "@" or white space (checked here for ASCII only,
+// which can only keep more candidates).
+bool has_userinfo_at(std::string_view text, std::size_t colon) {
+  std::size_t end = text.find_first_of("/@ \t\n\v\f\r", colon + 3);
+  return end != NPOS && end > colon + 3 && text[end] == '@';
+}
+
 bool follows_non_word(std::string_view text, std::size_t i) {
   return i == 0 || !is_word_char(utf8::decode_at(text, utf8::previous_char_start(text, i)));
 }
@@ -111,6 +119,7 @@ std::optional<Candidate> next_pem_boundary(std::string_view text, std::size_t po
 std::optional<Candidate> next_url_scheme(std::string_view text, std::size_t pos) {
   for (std::size_t colon = text.find("://", pos); colon != NPOS;
        colon = text.find("://", colon + 1)) {
+    if (!has_userinfo_at(text, colon)) continue;
     std::size_t run = colon;
     while (std::size_t length = scheme_char_before(text, pos, run)) run -= length;
     for (std::size_t i = run; i < colon; i += utf8::char_length_at(text, i)) {

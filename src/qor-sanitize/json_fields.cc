@@ -7,7 +7,21 @@
 
 namespace qor {
 
+namespace {
+
+// A literal without escapes or control characters decodes to its content.
+bool is_plain_literal(std::string_view literal) {
+  if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return false;
+  for (char c : literal.substr(1, literal.size() - 2)) {
+    if (c == '\\' || c == '"' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::string> decode_json_string(std::string_view literal) {
+  if (is_plain_literal(literal)) return std::string(literal.substr(1, literal.size() - 2));
   nlohmann::json value = nlohmann::json::parse(literal.begin(), literal.end(),
                                                /*cb=*/nullptr, /*allow_exceptions=*/false);
   if (!value.is_string()) return std::nullopt;

@@ -18,11 +18,22 @@ std::string normalise_key_name(std::string_view name) {
   return normalised;
 }
 
+// Every key-name rule contains one of these words; a name without any of
+// them needs no regex.
+bool may_be_sensitive(std::string_view normalised) {
+  for (std::string_view word :
+       {"key", "pass", "pwd", "secret", "credential", "token", "authorization", "cookie"}) {
+    if (normalised.find(word) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool is_sensitive_key(std::string_view name) {
   if (name.empty()) return false;
   std::string normalised = normalise_key_name(name);
+  if (!may_be_sensitive(normalised)) return false;
   if (std::find(EXEMPT_KEY_NAMES.begin(), EXEMPT_KEY_NAMES.end(), normalised) !=
       EXEMPT_KEY_NAMES.end()) {
     return false;

@@ -21,14 +21,18 @@ void keep_unless_block_indicator(const RuleMatch& match, std::string& out) {
   out.append(match[1]).append(match[2]).append(REDACTED);
 }
 
-// The text being redacted, with a spare buffer for the next pass's output.
+// The text being redacted: the caller's text until a pass changes it, then
+// the newest of two buffers that the passes write in turn.
 class PassChain {
  public:
-  explicit PassChain(std::string_view text) : text_(text) {}
+  explicit PassChain(std::string_view text) : current_(text) {}
 
   template <typename Pass>
   void run(Pass pass) {
-    if (pass(std::string_view(text_), &next_)) text_.swap(next_);
+    if (pass(current_, &spare_)) {
+      latest_.swap(spare_);
+      current_ = latest_;
+    }
   }
 
   void replace(const Rule& rule, std::string_view replacement) {
@@ -43,11 +47,15 @@ class PassChain {
     });
   }
 
-  std::string take() { return std::move(text_); }
+  std::string take() {
+    if (current_.data() == latest_.data()) return std::move(latest_);
+    return std::string(current_);
+  }
 
  private:
-  std::string text_;
-  std::string next_;
+  std::string_view current_;
+  std::string latest_;
+  std::string spare_;
 };
 
 }  // namespace

@@ -115,12 +115,14 @@ TEST(DecodeSkillText, BoundsBytesThenChecksUtf8) {
   EXPECT_EQ(std::get<std::string>(decode_skill_text("")), "");
 }
 
-TEST(ReadSkillFile, ReadsAFileOfAnySizeOnlyUpToTheBound) {
+TEST(ReadSkillFile, ReadsOnlyUpToOneBytePastTheLimit) {
   testing::TempDir dir;
   auto exact = dir.write("exact.md", std::string(SKILL_FILE_LIMIT, 'a'));
   EXPECT_EQ(std::get<std::string>(read_skill_file(exact)).size(), SKILL_FILE_LIMIT);
   auto huge = dir.write("huge.md", std::string(8 * SKILL_FILE_LIMIT, 'a'));
   EXPECT_EQ(error_of(read_skill_file(huge)), "skill file exceeds 65536 bytes");
+  // An endless file: reading it whole would never return.
+  EXPECT_EQ(error_of(read_skill_file("/dev/zero")), "skill file exceeds 65536 bytes");
   EXPECT_NE(error_of(read_skill_file(dir.path() / "missing.md")), "");
   EXPECT_NE(error_of(read_skill_file(dir.path())), "");
 }

@@ -106,8 +106,12 @@ void shell_transcript(Random& random, std::string& out) {
     out += "$ curl -s -H 'Authorization: Bearer " + random.token(40) +
            "' https://api.example.com/v2/items?limit=50&access_token=" + random.token(20) + "\n";
   }
-  if (random.chance(10)) out += "$ git clone https://deploy:" + random.token(20) + "@git.example.com/app.git\n";
-  out += "$ df -h /\nFilesystem      Size  Used Avail Use% Mounted on\n/dev/sda1        98G   41G   53G  44% /\n";
+  if (random.chance(10)) {
+    out += "$ git clone https://deploy:" + random.token(20) + "@git.example.com/app.git\n";
+  }
+  out += "$ df -h /\n"
+         "Filesystem      Size  Used Avail Use% Mounted on\n"
+         "/dev/sda1        98G   41G   53G  44% /\n";
 }
 
 void json_document(Random& random, std::string& out) {
@@ -135,13 +139,15 @@ void yaml_document(Random& random, std::string& out) {
 void env_file(Random& random, std::string& out) {
   out += "NODE_ENV=production\nPORT=8080\nDATABASE_HOST=db.internal\nDATABASE_USER=app\n";
   if (random.chance(50)) out += "DATABASE_PASSWORD=" + random.token(20) + "\n";
-  if (random.chance(30)) out += "STRIPE_API_KEY=" + vendor_key(random) + "\n";
+  if (random.chance(30)) out += "PAYMENTS_API_KEY=" + vendor_key(random) + "\n";
   out += "FEATURE_FLAGS=search,export\n";
 }
 
 void http_headers(Random& random, std::string& out) {
   out += "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 512\r\n";
-  if (random.chance(30)) out += "Set-Cookie: session=" + random.token(32) + "; Path=/; HttpOnly\r\n";
+  if (random.chance(30)) {
+    out += "Set-Cookie: session=" + random.token(32) + "; Path=/; HttpOnly\r\n";
+  }
   if (random.chance(20)) out += "Authorization: Basic " + random.token(24) + "\r\n";
   out += "Cache-Control: no-store\r\nX-Request-Id: " + random.token(16) + "\r\n\r\n";
 }
@@ -158,7 +164,9 @@ std::string quote_runs(std::size_t chars) { return fill("", std::string(4096, '"
 std::string backslash_runs(std::size_t chars) {
   return fill("\"", std::string(4096, '\\'), "\":\"x\"", chars);
 }
-std::string colon_runs(std::size_t chars) { return fill("password", std::string(4096, ':'), "x", chars); }
+std::string colon_runs(std::size_t chars) {
+  return fill("password", std::string(4096, ':'), "x", chars);
+}
 std::string quote_colon(std::size_t chars) { return fill("", "\":", "", chars); }
 std::string pem_begins(std::size_t chars) {
   return fill("", "-----BEGIN PRIVATE KEY-----\n", "", chars);
@@ -175,6 +183,47 @@ std::string ascii_prose(std::size_t chars) {
 std::string cjk_prose(std::size_t chars) {
   return fill("", "\u64CD\u4F5C\u5458\u6B63\u5728\u9605\u8BFB\u670D\u52A1\u5668\u65E5\u5FD7\u3002",
               "", chars);
+}
+
+void append_code_point(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Characters from all over the first three planes with rule words between
+// them: many distinct automaton states, which strains RE2's DFA cache.
+std::string mixed_scripts(std::size_t chars) {
+  static constexpr std::array<std::string_view, 8> RULE_WORDS = {
+      "password", "=", ": ", "token ", "SECRET_", "\n", "\"", "bearer "};
+  Random random;
+  std::string text;
+  std::size_t have = 0;
+  while (have < chars) {
+    if (random.chance(25)) {
+      std::string_view word = random.pick(RULE_WORDS);
+      text += word;
+      have += count_chars(word);
+      continue;
+    }
+    char32_t c = static_cast<char32_t>(random.below(0x30000));
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    append_code_point(c, text);
+    ++have;
+  }
+  return fill(text, "", "", chars);
 }
 
 }  // namespace
@@ -213,6 +262,7 @@ const std::vector<Family>& adversarial_families() {
       {"pem_begins", pem_begins},         {"password_words", password_words},
       {"scheme_run", scheme_run},         {"yaml_block", yaml_block},
       {"ascii_prose", ascii_prose},       {"cjk_prose", cjk_prose},
+      {"mixed_scripts", mixed_scripts},
   };
   return families;
 }

@@ -55,8 +55,8 @@ std::optional<Candidate> at(std::string_view text, std::size_t start) {
 }
 
 bool is_scheme_char(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '+' || c == '.' || c == '-';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '.' || c == '-';
 }
 
 bool is_ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -99,11 +99,11 @@ std::optional<Candidate> next_invisible_char(std::string_view text, std::size_t 
     std::size_t rest = text.size() - i;
     unsigned char c1 = rest > 1 ? byte_at(text, i + 1) : 0;
     unsigned char c2 = rest > 2 ? byte_at(text, i + 2) : 0;
-    bool invisible = (c == 0xC2 && c1 <= 0x9F) || (c == 0xD8 && c1 == 0x9C) ||
-                     (c == 0xE2 && c1 == 0x80 && ((c2 >= 0x8B && c2 <= 0x8F) ||
-                                                  (c2 >= 0xAA && c2 <= 0xAE))) ||
-                     (c == 0xE2 && c1 == 0x81 && c2 >= 0xA0 && c2 <= 0xA9) ||
-                     (c == 0xEF && c1 == 0xBB && c2 == 0xBF);
+    bool invisible =
+        (c == 0xC2 && c1 <= 0x9F) || (c == 0xD8 && c1 == 0x9C) ||
+        (c == 0xE2 && c1 == 0x80 && ((c2 >= 0x8B && c2 <= 0x8F) || (c2 >= 0xAA && c2 <= 0xAE))) ||
+        (c == 0xE2 && c1 == 0x81 && c2 >= 0xA0 && c2 <= 0xA9) ||
+        (c == 0xEF && c1 == 0xBB && c2 == 0xBF);
     if (invisible) return at(text, i);
   }
   return std::nullopt;
@@ -144,7 +144,8 @@ std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_
       prefix = i >= pos + 6 && folded_word_at(text, i - 6, "proxy-") ? 6 : 0;
     } else if (folded_word_at(text, i, "coo")) {
       for (std::size_t length : {4, 5}) {
-        if (i >= pos + length && folded_word_at(text, i - length, "set-") == length) prefix = length;
+        if (i >= pos + length && folded_word_at(text, i - length, "set-") == length)
+          prefix = length;
       }
     } else {
       continue;

@@ -38,8 +38,8 @@ bool is_sensitive_key(std::string_view name) {
       EXEMPT_KEY_NAMES.end()) {
     return false;
   }
-  for (const Rule* rule : {&KEY_NAME_CLIENT_KEY, &KEY_NAME_SECRET, &KEY_NAME_TOKEN,
-                           &KEY_NAME_AUTH, &KEY_NAME_KEYS}) {
+  for (const Rule* rule :
+       {&KEY_NAME_CLIENT_KEY, &KEY_NAME_SECRET, &KEY_NAME_TOKEN, &KEY_NAME_AUTH, &KEY_NAME_KEYS}) {
     if (rule->contains(normalised)) return true;
   }
   return false;

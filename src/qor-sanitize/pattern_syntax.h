@@ -17,8 +17,8 @@
 namespace qor {
 
 struct Re2Pattern {
-  std::string flags;  // the leading flag group, such as "(?i)", or empty
-  std::string body;   // the rest of the pattern, in RE2 syntax
+  std::string flags;                    // the leading flag group, such as "(?i)", or empty
+  std::string body;                     // the rest of the pattern, in RE2 syntax
   bool leading_word_boundary = false;   // a "\b" stood before the body
   bool trailing_word_boundary = false;  // a "\b" stood after the body
 };

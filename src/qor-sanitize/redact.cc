@@ -69,9 +69,8 @@ std::string redact(std::string_view text) {
   chain.replace(URL_USERINFO, [](const RuleMatch& m, std::string& out) {
     out.append(m[1]).append(REDACTED).append(m[3]);
   });
-  chain.replace(QUERY_SECRET, [](const RuleMatch& m, std::string& out) {
-    out.append(m[1]).append(REDACTED);
-  });
+  chain.replace(QUERY_SECRET,
+                [](const RuleMatch& m, std::string& out) { out.append(m[1]).append(REDACTED); });
   auto keep_name_and_separator = [](const RuleMatch& m, std::string& out) {
     out.append(m[1]).append(m[2]).append(REDACTED);
   };

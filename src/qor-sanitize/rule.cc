@@ -51,6 +51,13 @@ std::size_t offset_in(std::string_view text, const char* part) {
   return static_cast<std::size_t>(part - text.data());
 }
 
+using Re2Groups = std::array<re2::StringPiece, MAX_GROUPS>;
+
+void store_groups(const Re2Groups& groups, std::size_t count, std::vector<std::string_view>* out) {
+  out->clear();
+  for (std::size_t i = 0; i < count; ++i) out->emplace_back(groups[i].data(), groups[i].size());
+}
+
 }  // namespace
 
 struct Rule::Compiled {
@@ -96,7 +103,7 @@ const Rule::Compiled& Rule::compiled() const {
 bool Rule::search(const Compiled& compiled, std::string_view text, std::size_t pos,
                   RuleMatch* match) const {
   std::size_t count = 1 + compiled.pattern_groups;
-  std::array<re2::StringPiece, MAX_GROUPS> groups;
+  Re2Groups groups;
   if (!compiled.leading_boundary) {
     if (!compiled.pattern->Match(text, pos, text.size(), RE2::UNANCHORED, groups.data(),
                                  static_cast<int>(count))) {
@@ -117,10 +124,7 @@ bool Rule::search(const Compiled& compiled, std::string_view text, std::size_t p
       return false;
     }
   }
-  match->groups_.clear();
-  for (std::size_t i = 0; i < count; ++i) {
-    match->groups_.emplace_back(groups[i].data(), groups[i].size());
-  }
+  store_groups(groups, count, &match->groups_);
   return true;
 }
 
@@ -153,15 +157,12 @@ bool Rule::match_at(const Compiled& compiled, std::string_view text, std::size_t
     return false;
   }
   std::size_t count = 1 + compiled.pattern_groups;
-  std::array<re2::StringPiece, MAX_GROUPS> groups;
+  Re2Groups groups;
   if (!compiled.pattern->Match(text, start, text.size(), RE2::ANCHOR_START, groups.data(),
                                static_cast<int>(count))) {
     return false;
   }
-  match->groups_.clear();
-  for (std::size_t i = 0; i < count; ++i) {
-    match->groups_.emplace_back(groups[i].data(), groups[i].size());
-  }
+  store_groups(groups, count, &match->groups_);
   return !compiled.trailing_boundary || end_at_trailing_boundary(text, match);
 }
 
@@ -193,8 +194,7 @@ bool Rule::replace_all(std::string_view text, std::string_view replacement,
       text, [replacement](const RuleMatch&, std::string& o) { o.append(replacement); }, out);
 }
 
-bool Rule::replace_all(std::string_view text, const Replacer& replacer,
-                       std::string* out) const {
+bool Rule::replace_all(std::string_view text, const Replacer& replacer, std::string* out) const {
   RuleMatch match;
   std::size_t copied = 0;
   bool replaced = false;

@@ -9,7 +9,8 @@
 // the match (the search starts one character before the resume point), and
 // a trailing "\b" moves the match end back to the last boundary within the
 // run the pattern matched, which needs a minimum body length per group (see
-// the constructor).
+// the constructor). A rule with a candidate finder skips the search: it
+// tries anchored matches only where the finder points (candidates.h).
 //
 // A built-in pattern that does not compile is a programming error: the
 // first use of the rule throws std::logic_error carrying the rule's label.
@@ -46,18 +47,14 @@ using Replacer = std::function<void(const RuleMatch& match, std::string& out)>;
 
 class Rule {
  public:
-  // With `candidates`, replace_all tries anchored matches where the finder
-  // points instead of searching the whole text (see candidates.h).
+  // `candidates`, when given, must report every place a match can start.
   // `body_minimums` is only for a pattern that ends in "\b": each of its
   // groups is an alternative's body, which the trailing boundary may shorten
   // down to the given number of characters but not below.
   constexpr Rule(std::string_view label, std::string_view pattern,
                  CandidateFinder candidates = nullptr,
                  std::span<const std::size_t> body_minimums = {})
-      : label_(label),
-        pattern_(pattern),
-        candidates_(candidates),
-        body_minimums_(body_minimums) {}
+      : label_(label), pattern_(pattern), candidates_(candidates), body_minimums_(body_minimums) {}
   Rule(const Rule&) = delete;
   Rule& operator=(const Rule&) = delete;
 
@@ -73,10 +70,8 @@ class Rule {
   // Replaces every match, left to right, never overlapping. Returns false
   // and leaves `out` alone when there is no match; otherwise `out` receives
   // the whole new text.
-  bool replace_all(std::string_view text, std::string_view replacement,
-                   std::string* out) const;
-  bool replace_all(std::string_view text, const Replacer& replacer,
-                   std::string* out) const;
+  bool replace_all(std::string_view text, std::string_view replacement, std::string* out) const;
+  bool replace_all(std::string_view text, const Replacer& replacer, std::string* out) const;
 
  private:
   struct Compiled;

@@ -1,8 +1,8 @@
 #include "qor-sanitize/rules.h"
 
-#include "qor-sanitize/candidates.h"
-
 #include <cstddef>
+
+#include "qor-sanitize/candidates.h"
 
 namespace qor {
 namespace {
@@ -32,9 +32,8 @@ constinit const Rule PEM_PRIVATE_KEY{
     R"re((?is)-----BEGIN [A-Z0-9 -]{0,64}(?:PRIVATE KEY|OPENSSH PRIVATE KEY)-----.*?(?:-----END [A-Z0-9 -]{0,64}(?:PRIVATE KEY|OPENSSH PRIVATE KEY)-----|$))re",
     next_pem_boundary};
 
-constinit const Rule URL_USERINFO{
-    "userinfo", R"re((?i)(\b[a-z][a-z0-9+.-]*://)([^/\s@]+)(@))re",
-    next_url_scheme};
+constinit const Rule URL_USERINFO{"userinfo", R"re((?i)(\b[a-z][a-z0-9+.-]*://)([^/\s@]+)(@))re",
+                                  next_url_scheme};
 
 constinit const Rule QUERY_SECRET{
     "query",
@@ -42,17 +41,14 @@ constinit const Rule QUERY_SECRET{
     next_query_separator};
 
 constinit const Rule AUTH_HEADER{
-    "header",
-    R"re((?i)\b(authorization|proxy-authorization|cookie|set-cookie)(\s*:\s*)[^\r\n]*)re",
+    "header", R"re((?i)\b(authorization|proxy-authorization|cookie|set-cookie)(\s*:\s*)[^\r\n]*)re",
     next_auth_header_name};
 
-constinit const Rule BEARER_TOKEN{
-    "bearer", R"re((?i)\b(bearer)(\s+)[A-Za-z0-9._~+/=-]{8,})re",
-    next_bearer_word};
+constinit const Rule BEARER_TOKEN{"bearer", R"re((?i)\b(bearer)(\s+)[A-Za-z0-9._~+/=-]{8,})re",
+                                  next_bearer_word};
 
-constinit const Rule BASIC_CREDENTIALS{
-    "basic", R"re((?i)\b(basic)(\s+)[A-Za-z0-9+/=]{8,})re",
-    next_basic_word};
+constinit const Rule BASIC_CREDENTIALS{"basic", R"re((?i)\b(basic)(\s+)[A-Za-z0-9+/=]{8,})re",
+                                       next_basic_word};
 
 // A "\b" after the label always holds: every label ends in a letter and the
 // separator after it starts with white space, "=" or ":". It is left out.
@@ -60,8 +56,8 @@ constinit const Rule LABELLED_SECRET{
     "labelled",
     R"re((?i)\b(password|passwd|pwd|passphrase|secret|token|api[_-]?key|access[_-]?key|authorization|auth[_-]?token|client[_-]?secret|credential|cookie|set-cookie|client[-_]?key(?:[-_]?data)?)(\s*[=:]\s*)("[^"\r\n]*"|'[^'\r\n]*'|[^\s,;]+))re"};
 
-constinit const Rule YAML_BLOCK_INDICATOR{
-    "yaml indicator", R"re(^[|>](?:[1-9][+-]?|[+-][1-9]?)?$)re"};
+constinit const Rule YAML_BLOCK_INDICATOR{"yaml indicator",
+                                          R"re(^[|>](?:[1-9][+-]?|[+-][1-9]?)?$)re"};
 
 constinit const Rule ENV_SECRET{
     "env",
@@ -75,16 +71,14 @@ constinit const Rule VENDOR_KEY{
 constinit const Rule KEY_NAME_CLIENT_KEY{"ck", R"re((?:^|_)client_key(?:_data)?$)re"};
 
 constinit const Rule KEY_NAME_SECRET{
-    "sec",
-    R"re((?:^|_)(?:password|passwd|pwd|passphrase|secret|credential|credentials)(?:_|$))re"};
+    "sec", R"re((?:^|_)(?:password|passwd|pwd|passphrase|secret|credential|credentials)(?:_|$))re"};
 
 constinit const Rule KEY_NAME_TOKEN{"tok", R"re((?:^|_)tokens?(?:_|$))re"};
 
-constinit const Rule KEY_NAME_AUTH{
-    "auth", R"re((?:^|_)(?:authorization|cookie|set_cookie)(?:_|$))re"};
+constinit const Rule KEY_NAME_AUTH{"auth",
+                                   R"re((?:^|_)(?:authorization|cookie|set_cookie)(?:_|$))re"};
 
 constinit const Rule KEY_NAME_KEYS{
-    "keys",
-    R"re((?:^|_)(?:api_?key|access_key|private_key|signing_key|encryption_key)(?:_|$))re"};
+    "keys", R"re((?:^|_)(?:api_?key|access_key|private_key|signing_key|encryption_key)(?:_|$))re"};
 
 }  // namespace qor

@@ -3,9 +3,7 @@
 namespace qor::utf8 {
 namespace {
 
-bool is_continuation(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -39,8 +37,10 @@ std::size_t previous_char_start(std::string_view text, std::size_t pos) {
 }
 
 char32_t decode_at(std::string_view text, std::size_t pos) {
+  // Reads no further than the text even if a sequence is cut short.
   auto byte = [&](std::size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(text[pos + i]));
+    return pos + i < text.size() ? static_cast<char32_t>(static_cast<unsigned char>(text[pos + i]))
+                                 : char32_t{0x80};
   };
   char32_t lead = byte(0);
   if (lead < 0x80) return lead;
@@ -48,8 +48,7 @@ char32_t decode_at(std::string_view text, std::size_t pos) {
   if (lead < 0xF0) {
     return (lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
   }
-  return (lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 |
-         (byte(3) & 0x3F);
+  return (lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
 }
 
 }  // namespace qor::utf8

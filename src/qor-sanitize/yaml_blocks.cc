@@ -14,8 +14,8 @@ constexpr std::size_t NPOS = std::string_view::npos;
 
 // How a sensitive block header places its content lines.
 struct BlockIndent {
-  std::size_t base = 0;                // column where the key starts
-  std::optional<std::size_t> fixed;    // set by an indentation indicator
+  std::size_t base = 0;              // column where the key starts
+  std::optional<std::size_t> fixed;  // set by an indentation indicator
 };
 
 std::optional<BlockIndent> sensitive_block_header(std::string_view line) {

@@ -14,9 +14,8 @@ namespace {
 
 std::string mark_matches(const Rule& rule, std::string_view text) {
   std::string out;
-  if (!rule.replace_all(
-          text, [](const RuleMatch& m, std::string& o) { o.append("<<").append(m[0]).append(">>"); },
-          &out)) {
+  auto mark = [](const RuleMatch& m, std::string& o) { o.append("<<").append(m[0]).append(">>"); };
+  if (!rule.replace_all(text, mark, &out)) {
     return std::string(text);
   }
   return out;
@@ -69,7 +68,8 @@ TEST(RulesTest, InvisibleChars) {
 TEST(RulesTest, YamlBlockHeaderGroups) {
   using G = std::vector<std::string>;
   EXPECT_EQ(groups_of(YAML_BLOCK_HEADER, "  password: |"),
-            (G{"  password: |", "  ", "<none>", "<none>", "<none>", "password", ": ", "|", "", ""}));
+            (G{"  password: |", "  ", "<none>", "<none>", "<none>", "password", ": ", "|", "",
+               ""}));
   EXPECT_EQ(groups_of(YAML_BLOCK_HEADER, "- \"my key\" :\t>2- # note\r"),
             (G{"- \"my key\" :\t>2- # note\r", "", "- ", "my key", "<none>", "<none>", " :\t",
                ">", "2-", " # note\r"}));
@@ -99,13 +99,15 @@ TEST(RulesTest, PemPrivateKey) {
        "a\n<<-----BEGIN PRIVATE KEY-----\nMII\n-----END PRIVATE KEY----->>\nb"},
       {"-----BEGIN RSA PRIVATE KEY-----\nx\n-----END OPENSSH PRIVATE KEY-----",
        "<<-----BEGIN RSA PRIVATE KEY-----\nx\n-----END OPENSSH PRIVATE KEY----->>"},
-      {"-----begin openssh private key-----\nabc\n", "<<-----begin openssh private key-----\nabc\n>>"},
+      {"-----begin openssh private key-----\nabc\n",
+       "<<-----begin openssh private key-----\nabc\n>>"},
       {"-----BEGIN CERTIFICATE-----\nx\n-----END CERTIFICATE-----",
        "-----BEGIN CERTIFICATE-----\nx\n-----END CERTIFICATE-----"},
       {"-----BEGIN PRIVATE KEY-----x-----END PUBLIC KEY-----y",
        "<<-----BEGIN PRIVATE KEY-----x-----END PUBLIC KEY-----y>>"},
       {"-----BEGIN PRIVATE KEY-----\n1\n-----END PRIVATE KEY-----\n2\n-----END PRIVATE KEY-----",
-       "<<-----BEGIN PRIVATE KEY-----\n1\n-----END PRIVATE KEY----->>\n2\n-----END PRIVATE KEY-----"},
+       "<<-----BEGIN PRIVATE KEY-----\n1\n-----END PRIVATE KEY----->>"
+       "\n2\n-----END PRIVATE KEY-----"},
       // The label set holds hyphens and blanks, so on one line a greedy
       // label runs on to the last boundary that fits.
       {"-----BEGIN PRIVATE KEY-----1-----END PRIVATE KEY-----2-----END PRIVATE KEY-----",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qor {
@@ -71,6 +72,23 @@ TEST(RedactTest, LeavesItsOwnReplacementsAlone) {
   std::string once = redact(text);
   EXPECT_NE(once, text);
   EXPECT_EQ(redact(once), once);
+}
+
+// The first calls race to compile the rules; every thread must see them whole.
+TEST(RedactTest, RunsOnSeveralThreadsAtOnce) {
+  const std::string text =
+      "password=a ghp_abcdefgh1234 https://u:p@h {\"token\": \"t\"} DB_SECRET=x \u00E9token=y\n"
+      "Authorization: Bearer abcdefghij";
+  const std::string expected =
+      "password=[REDACTED] [REDACTED] https://[REDACTED]@h {\"token\": \"[REDACTED]\"} "
+      "DB_SECRET=[REDACTED] \u00E9token=y\nAuthorization: [REDACTED]";
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (std::string& result : results) {
+    threads.emplace_back([&text, &result] { result = redact(text); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& result : results) EXPECT_EQ(result, expected);
 }
 
 TEST(SanitizeTest, EmptyInputGivesEmptyOutputForEveryLimit) {

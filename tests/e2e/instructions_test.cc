@@ -299,7 +299,8 @@ TEST_F(Instructions, SkillsDirectoryReplacesThePack) {
   root_.write("skills/demo/SKILL.md", "---\nname: demo\n---\nDo things.\n");
   root_.write("skills/demo/references/host.md", "Host notes.");
   root_.write("skills/demo/references/.hidden", "hidden");
-  const std::string demo = BASE + SKILL_HEADER + skill_block("demo", "---\nname: demo\n---\nDo things.\n");
+  const std::string demo =
+      BASE + SKILL_HEADER + skill_block("demo", "---\nname: demo\n---\nDo things.\n");
 
   EXPECT_EQ(instructions(skills_dir("demo")), demo);
   EXPECT_EQ(instructions(skills_dir(" demo ")), demo);

@@ -1,7 +1,49 @@
 #include "qor-companion/instructions.h"
 
-namespace qor {
+#include <variant>
 
-std::string build_instructions() { return std::string(INSTRUCTIONS_BASE); }
+#include "qor-companion/unicode_text.h"
+
+namespace qor {
+namespace {
+
+// Appends the section when its body has more than white space in it.
+void append_section(std::string& text, std::string_view header, std::string_view body) {
+  if (trim_white_space(body).empty()) return;
+  text += header;
+  text += body;
+}
+
+}  // namespace
+
+std::string build_instructions() {
+  std::string text(INSTRUCTIONS_BASE);
+  auto memory = load_memory();
+  if (auto* snapshot = std::get_if<MemorySnapshot>(&memory)) {
+    append_section(text, MEMORY_SECTION_HEADER, render_memory(*snapshot));
+  }
+  auto skill = load_active_skill();
+  if (auto* active = std::get_if<std::optional<ActiveSkill>>(&skill); active && *active) {
+    append_section(text, SKILL_SECTION_HEADER, render_skill(**active));
+  }
+  return text;
+}
+
+std::string render_memory(const MemorySnapshot& memory) {
+  std::string body;
+  if (!memory.enabled) return body;
+  if (memory.profile) body += "# PROFILE.md\n\n" + *memory.profile + "\n";
+  if (memory.volatile_text) body += "\n# VOLATILE.md\n\n" + *memory.volatile_text + "\n";
+  return body;
+}
+
+std::string render_skill(const ActiveSkill& skill) {
+  std::string body = "# Active skill: " + skill.id + "\n\n" + skill.body + "\n";
+  if (skill.reference) {
+    body += "\n# Skill reference: " + skill.reference->name + "\n\n" +
+            skill.reference->text + "\n";
+  }
+  return body;
+}
 
 }  // namespace qor

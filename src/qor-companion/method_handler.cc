@@ -4,6 +4,7 @@
 
 #include "qor-companion/instructions.h"
 #include "qor-companion/server_identity.h"
+#include "qor-companion/tool_calls.h"
 #include "qor-companion/tool_catalogue.h"
 #include "qor-contracts/jsonrpc.h"
 #include "qor-contracts/protocol.h"
@@ -41,6 +42,7 @@ JsonValue handle_method(const RpcRequest& request, std::string_view server_versi
   if (request.method == "tools/list") {
     return success_reply(request.id, tool_catalogue());
   }
+  if (request.method == "tools/call") return call_tool(request.id, request.params);
   return error_reply(request.id, method_not_found(request.method));
 }
 

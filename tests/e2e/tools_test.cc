@@ -1,0 +1,207 @@
+// "tools/call" through the real binary: every tool's reply byte for byte,
+// the write gate, and the host inventory read from the SSH configuration.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "server_run.h"
+#include "temp_dir.h"
+
+namespace qor::testing {
+namespace {
+
+const std::string NOT_LIVE = " registered; live SSH inspect requires a companion CLI session";
+const std::string RUN_DENIED =
+    "companion_run write/attach denied on MCP v1 (no elicitation channel)";
+
+std::string call_line(const std::string& params) {
+  return R"({"jsonrpc":"2.0","id":7,"method":"tools/call")" +
+         (params.empty() ? "" : ",\"params\":" + params) + "}\n";
+}
+
+std::string call_named(const std::string& name) {
+  return call_line(R"({"name":")" + name + "\"}");
+}
+
+// The reply line for a ToolResult whose text needs no JSON escaping.
+std::string reply_line(const std::string& text, bool is_error) {
+  return R"({"jsonrpc":"2.0","id":7,"result":{"content":[{"type":"text","text":")" + text +
+         R"("}],"isError":)" + (is_error ? "true" : "false") + "}}\n";
+}
+
+std::string call(const std::string& line, const std::vector<std::string>& environment = {}) {
+  RunResult run = run_server(line, {environment, ""});
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.exit_status, 0);
+  return run.output;
+}
+
+TEST(ToolCall, AnswersEveryToolWithItsFixedText) {
+  struct Case {
+    std::string line;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {call_named("companion_inspect"), reply_line("companion_inspect" + NOT_LIVE, true)},
+      {call_named("companion_metrics"), reply_line("companion_metrics" + NOT_LIVE, true)},
+      {call_named("companion_logs"), reply_line("companion_logs" + NOT_LIVE, true)},
+      {call_named("companion_run"), reply_line(RUN_DENIED, true)},
+      {call_line(R"({"name":"companion_logs","arguments":{"host":"web1","lines":5}})"),
+       reply_line("companion_logs" + NOT_LIVE, true)},
+      {call_line(R"({"arguments":{"x":1},"name":"companion_inspect","_meta":{}})"),
+       reply_line("companion_inspect" + NOT_LIVE, true)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(call(c.line), c.reply) << c.line;
+}
+
+TEST(ToolCall, AnythingButAKnownNameIsAnUnknownTool) {
+  struct Case {
+    std::string line;
+    std::string echoed;
+  };
+  const Case cases[] = {
+      {call_line(""), ""},
+      {call_line("null"), ""},
+      {call_line("[\"companion_hosts\"]"), ""},
+      {call_line("\"companion_hosts\""), ""},
+      {call_line("{}"), ""},
+      {call_line(R"({"name":5})"), ""},
+      {call_line(R"({"name":null})"), ""},
+      {call_line(R"({"tool":"companion_hosts"})"), ""},
+      {call_named(""), ""},
+      {call_named("foo"), "foo"},
+      {call_named("Companion_hosts"), "Companion_hosts"},
+      {call_named("companion_run "), "companion_run "},
+      {call_named(" companion_logs"), " companion_logs"},
+      {call_named("companion_host"), "companion_host"},
+      {call_named("caf\u00e9"), "caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(call(c.line), reply_line("unknown companion tool: " + c.echoed, true)) << c.line;
+  }
+}
+
+TEST(ToolCall, EchoedNamesAreRedacted) {
+  EXPECT_EQ(call(call_named("password=hunter22")),
+            reply_line("unknown companion tool: password=[REDACTED]", true));
+  EXPECT_EQ(call(call_named("x\u200bz")), reply_line("unknown companion tool: xz", true));
+}
+
+TEST(ToolCall, AVeryLongUnknownNameIsTruncated) {
+  std::string name(20000, 'x');
+  // 20024 characters in all; the kept prefix is 16362 characters.
+  std::string kept = ("unknown companion tool: " + name).substr(0, 16362);
+  std::string reply = call(call_named(name));
+  // Compared without EXPECT_EQ, whose failure message would print 20 kB.
+  EXPECT_TRUE(reply == reply_line(kept + "[TRUNCATED 3662 chars]", true))
+      << "reply of " << reply.size() << " bytes ends in " << reply.substr(reply.size() - 60);
+}
+
+TEST(WriteGate, OnlyExactlyOneOpensIt) {
+  const std::vector<std::string> closed[] = {
+      {},
+      {"QOR_COMPANION_MCP_ALLOW_WRITE="},
+      {"QOR_COMPANION_MCP_ALLOW_WRITE=true"},
+      {"QOR_COMPANION_MCP_ALLOW_WRITE=yes"},
+      {"QOR_COMPANION_MCP_ALLOW_WRITE=01"},
+      {"QOR_COMPANION_MCP_ALLOW_WRITE= 1"},
+      {"QOR_COMPANION_MCP_ALLOW_WRITE=1 "},
+      {"QOR_COMPANION_MCP_ALLOW_WRITE=1\n"},
+      {"QOR_COMPANION_MCP_ALLOW_WRITE=\xFF"},
+      {"qor_companion_mcp_allow_write=1"},
+  };
+  for (const auto& environment : closed) {
+    EXPECT_EQ(call(call_named("companion_run"), environment), reply_line(RUN_DENIED, true))
+        << ::testing::PrintToString(environment);
+  }
+  const std::vector<std::string> open = {"QOR_COMPANION_MCP_ALLOW_WRITE=1"};
+  EXPECT_EQ(call(call_line(R"({"name":"companion_run","arguments":{"command":"rm -rf /"}})"),
+                 open),
+            reply_line("companion_run" + NOT_LIVE, true));
+  EXPECT_EQ(call(call_named("companion_inspect"), open),
+            reply_line("companion_inspect" + NOT_LIVE, true));
+}
+
+TEST(ToolCall, EnvelopeModeAddsResultTypeAndServerInfoButNoTtl) {
+  std::string line =
+      R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"companion_metrics","_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28","io.modelcontextprotocol/clientCapabilities":{}}}})"
+      "\n";
+  EXPECT_EQ(call(line),
+            R"({"jsonrpc":"2.0","id":7,"result":{"content":[{"type":"text","text":"companion_metrics)" +
+                NOT_LIVE +
+                R"("}],"isError":true,"resultType":"complete","_meta":{"io.modelcontextprotocol/serverInfo":{"name":"qor-companion","version":"1.0.0"}}}})"
+                "\n");
+}
+
+class HostInventory : public ::testing::Test {
+ protected:
+  std::string hosts(const std::vector<std::string>& environment,
+                    const std::string& working_directory = "") {
+    RunResult run = run_server(call_named("companion_hosts"), {environment, working_directory});
+    EXPECT_EQ(run.errors, "");
+    return run.output;
+  }
+  std::string home_config() const { return "HOME=" + home_.str(); }
+
+  TempDir home_;
+};
+
+TEST_F(HostInventory, ListsTheFirstPatternOfEachHostLine) {
+  home_.write(".ssh/config",
+              "# jump hosts\r\nHost bastion\r\n  HostName 10.0.0.1\r\n  Host web1 web2\r\n"
+              "Host *\r\nHost *.internal jump\r\nHost jump *.internal\r\nhost lower\r\n"
+              "Host\tTabbed\r\nHostname x\r\nHost db\r\nHost db");
+  EXPECT_EQ(hosts({home_config()}), reply_line(R"(bastion\nweb1\njump\ndb\ndb)", false));
+}
+
+TEST_F(HostInventory, QorSshConfigWinsOverHomeEvenWhenEmpty) {
+  home_.write(".ssh/config", "Host from-home\n");
+  auto other = home_.write("elsewhere/config", "Host from-variable\n");
+  EXPECT_EQ(hosts({home_config(), "QOR_SSH_CONFIG=" + other.string()}),
+            reply_line("from-variable", false));
+  EXPECT_EQ(hosts({home_config(), "QOR_SSH_CONFIG="}), reply_line("", false));
+  EXPECT_EQ(hosts({home_config(), "QOR_SSH_CONFIG=\xFF"}), reply_line("from-home", false));
+}
+
+TEST_F(HostInventory, PathsJoinAsTextAndRelativePathsUseTheWorkingDirectory) {
+  home_.write("h/.ssh/config", "Host slash\n");
+  EXPECT_EQ(hosts({"HOME=" + home_.str() + "/h/"}), reply_line("slash", false));
+  home_.write("relative/cfg", "Host relative\n");
+  EXPECT_EQ(hosts({"QOR_SSH_CONFIG=relative/cfg"}, home_.str()), reply_line("relative", false));
+  EXPECT_EQ(hosts({"HOME=h"}, home_.str()), reply_line("slash", false));
+}
+
+TEST_F(HostInventory, EveryFailureIsAnEmptyInventory) {
+  const std::string empty = reply_line("", false);
+  EXPECT_EQ(hosts({}), empty);
+  EXPECT_EQ(hosts({"HOME=\xFF"}), empty);
+  EXPECT_EQ(hosts({home_config()}), empty);
+  home_.write("bad/config", "Host caf\xE9\nHost fine\n");
+  EXPECT_EQ(hosts({"QOR_SSH_CONFIG=" + home_.str() + "/bad/config"}), empty);
+  std::filesystem::create_directories(home_.path() / ".ssh/config");
+  EXPECT_EQ(hosts({home_config()}), empty);
+  home_.write("bom", "\xEF\xBB\xBFHost first\n");
+  EXPECT_EQ(hosts({"QOR_SSH_CONFIG=" + home_.str() + "/bom"}), empty);
+}
+
+TEST_F(HostInventory, AnEditedFileIsSeenByTheNextCall) {
+  auto config = home_.write("config", "Host before\n");
+  ChildProcess server(QOR_COMPANION_BINARY, {{"QOR_SSH_CONFIG=" + config.string()}, ""});
+  ASSERT_TRUE(server.write(call_named("companion_hosts")));
+  EXPECT_EQ(server.read_line().value_or("") + "\n", reply_line("before", false));
+  home_.write("config", "Host after\nHost again\n");
+  ASSERT_TRUE(server.write(call_named("companion_hosts")));
+  EXPECT_EQ(server.read_line().value_or("") + "\n", reply_line(R"(after\nagain)", false));
+  server.close_input();
+  EXPECT_EQ(server.wait(), 0);
+}
+
+TEST_F(HostInventory, AliasesAreSanitizedAndEscaped) {
+  home_.write(".ssh/config", "Host we\"b\nHost b\\s\nHost token=abc123\nHost x\xE2\x80\x8By\n");
+  EXPECT_EQ(hosts({home_config()}), reply_line(R"(we\"b\nb\\s\ntoken=[REDACTED]\nxy)", false));
+}
+
+}  // namespace
+}  // namespace qor::testing

@@ -1,8 +1,8 @@
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes: the HOME, memory, skills and SSH
 // configuration directories of the tests.
-#ifndef QOR_TESTS_E2E_TEMP_DIR_H_
-#define QOR_TESTS_E2E_TEMP_DIR_H_
+#ifndef QOR_TESTS_SUPPORT_TEMP_DIR_H_
+#define QOR_TESTS_SUPPORT_TEMP_DIR_H_
 
 #include <stdlib.h>
 
@@ -49,4 +49,4 @@ class TempDir {
 
 }  // namespace qor::testing
 
-#endif  // QOR_TESTS_E2E_TEMP_DIR_H_
+#endif  // QOR_TESTS_SUPPORT_TEMP_DIR_H_

@@ -2,6 +2,7 @@
 // the RE2 class built from the word set must accept exactly the same set.
 
 #include "qor-sanitize/unicode_sets.h"
+#include "qor-sanitize/tools/icu_word_char.h"
 
 #include <gtest/gtest.h>
 #include <re2/re2.h>
@@ -11,20 +12,6 @@
 
 namespace qor {
 namespace {
-
-bool icu_is_word_char(UChar32 c) {
-  switch (u_charType(c)) {
-    case U_NON_SPACING_MARK:
-    case U_COMBINING_SPACING_MARK:
-    case U_ENCLOSING_MARK:
-    case U_DECIMAL_DIGIT_NUMBER:
-    case U_CONNECTOR_PUNCTUATION:
-      return true;
-    default:
-      return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) ||
-             u_hasBinaryProperty(c, UCHAR_JOIN_CONTROL);
-  }
-}
 
 std::string encode(char32_t c) {
   std::string text;

@@ -65,7 +65,9 @@ TEST(CandidatesTest, FindersNeverChangeTheMatches) {
     const Rule& with_finder;
     Rule plain;
   };
-  Pair pairs[] = {
+  // Static like the rules themselves, which keep their compiled form for the
+  // life of the process.
+  static Pair pairs[] = {
       {INVISIBLE_CHARS, {"plain", INVISIBLE_CHARS.pattern()}},
       {PEM_PRIVATE_KEY, {"plain", PEM_PRIVATE_KEY.pattern()}},
       {URL_USERINFO, {"plain", URL_USERINFO.pattern()}},

@@ -1,5 +1,7 @@
 #include "sanitize_corpus.h"
 
+#include "qor-sanitize/utf8.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -7,32 +9,20 @@
 namespace qor::bench {
 namespace {
 
-std::size_t count_chars(std::string_view text) {
-  std::size_t chars = 0;
-  for (char byte : text) chars += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  return chars;
-}
-
 // Appends whole units until the text has at least `chars` characters, then
 // cuts it back to exactly that many.
 std::string fill(std::string_view head, std::string_view unit, std::string_view tail,
                  std::size_t chars) {
   std::string text(head);
-  std::size_t unit_chars = count_chars(unit);
-  std::size_t have = count_chars(head);
-  std::size_t tail_chars = count_chars(tail);
+  std::size_t unit_chars = utf8::count_chars(unit);
+  std::size_t have = utf8::count_chars(head);
+  std::size_t tail_chars = utf8::count_chars(tail);
   while (have + tail_chars < chars) {
     text.append(unit);
     have += unit_chars;
   }
   text.append(tail);
-  have += tail_chars;
-  while (have > chars) {
-    std::size_t cut = text.size() - 1;
-    while ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text.resize(cut);
-    --have;
-  }
+  text.resize(utf8::prefix_bytes(text, chars));
   return text;
 }
 
@@ -185,24 +175,6 @@ std::string cjk_prose(std::size_t chars) {
               "", chars);
 }
 
-void append_code_point(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Characters from all over the first three planes with rule words between
 // them: many distinct automaton states, which strains RE2's DFA cache.
 std::string mixed_scripts(std::size_t chars) {
@@ -215,12 +187,12 @@ std::string mixed_scripts(std::size_t chars) {
     if (random.chance(25)) {
       std::string_view word = random.pick(RULE_WORDS);
       text += word;
-      have += count_chars(word);
+      have += utf8::count_chars(word);
       continue;
     }
     char32_t c = static_cast<char32_t>(random.below(0x30000));
     if (c >= 0xD800 && c <= 0xDFFF) continue;
-    append_code_point(c, text);
+    utf8::append(c, text);
     ++have;
   }
   return fill(text, "", "", chars);
@@ -248,7 +220,7 @@ std::string mixed_text(std::size_t chars) {
           log_lines(random, section);
         }
     }
-    have += count_chars(section);
+    have += utf8::count_chars(section);
     text += section;
   }
   return fill(text, "", "", chars);

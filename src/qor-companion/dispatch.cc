@@ -32,13 +32,6 @@ JsonValue envelope_reply(const RpcRequest& request,
   return handle_method(request, server_version);
 }
 
-JsonValue server_info(std::string_view server_version) {
-  JsonValue info = JsonValue::object();
-  info["name"] = SERVER_NAME;
-  info["version"] = server_version;
-  return info;
-}
-
 }  // namespace
 
 JsonValue dispatch(const RpcRequest& request, std::string_view server_version) {

@@ -20,15 +20,11 @@ std::optional<std::string_view> requested_protocol_version(const JsonValue* para
 }
 
 JsonValue initialize_result(const JsonValue* params, std::string_view server_version) {
-  JsonValue server_info = JsonValue::object();
-  server_info["name"] = SERVER_NAME;
-  server_info["version"] = server_version;
-
   JsonValue result = JsonValue::object();
   result["protocolVersion"] =
       select_initialize_version(requested_protocol_version(params));
   result["capabilities"] = server_capabilities();
-  result["serverInfo"] = std::move(server_info);
+  result["serverInfo"] = server_info(server_version);
   result["instructions"] = build_instructions();
   return result;
 }

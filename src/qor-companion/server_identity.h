@@ -4,10 +4,21 @@
 
 #include <string_view>
 
+#include "qor-contracts/json.h"
+
 namespace qor {
 
 inline constexpr std::string_view SERVER_NAME = "qor-companion";
 inline constexpr std::string_view SERVER_VERSION = "1.0.0";
+
+// {"name":SERVER_NAME,"version":server_version}, as "initialize" and the
+// result metadata both describe the server.
+inline JsonValue server_info(std::string_view server_version) {
+  JsonValue info = JsonValue::object();
+  info["name"] = SERVER_NAME;
+  info["version"] = server_version;
+  return info;
+}
 
 }  // namespace qor
 

@@ -5,6 +5,7 @@
 #define QOR_SANITIZE_UTF8_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace qor::utf8 {
@@ -24,6 +25,9 @@ std::size_t previous_char_start(std::string_view text, std::size_t pos);
 
 // The code point of the character that starts at `pos` (pos < text.size()).
 char32_t decode_at(std::string_view text, std::size_t pos);
+
+// Appends the UTF-8 encoding of the scalar value `c` to `out`.
+void append(char32_t c, std::string& out);
 
 }  // namespace qor::utf8
 

@@ -3,6 +3,7 @@
 
 #include "qor-sanitize/unicode_sets.h"
 #include "qor-sanitize/tools/icu_word_char.h"
+#include "qor-sanitize/utf8.h"
 
 #include <gtest/gtest.h>
 #include <re2/re2.h>
@@ -12,26 +13,6 @@
 
 namespace qor {
 namespace {
-
-std::string encode(char32_t c) {
-  std::string text;
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (c >> 18));
-    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return text;
-}
 
 bool is_scalar_value(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
 
@@ -60,7 +41,8 @@ TEST(UnicodeSetsTest, Re2ClassesAcceptExactlyTheirSets) {
   ASSERT_TRUE(space.ok()) << space.error();
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
     if (!is_scalar_value(c)) continue;
-    std::string text = encode(c);
+    std::string text;
+    utf8::append(c, text);
     ASSERT_EQ(RE2::FullMatch(text, word), is_word_char(c)) << "U+" << std::hex << unsigned(c);
     ASSERT_EQ(RE2::FullMatch(text, space), is_white_space(c)) << "U+" << std::hex << unsigned(c);
   }

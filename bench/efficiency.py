@@ -37,10 +37,16 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from pathlib import Path
+
+from callgrind_profile import Callgrind, difference, print_objects, print_top
+from mcp_session import (TOOL_CATALOGUE, BrokenMeasurement, Session, compact,
+                         expect_initialize, expect_result, expect_sanitized_echo,
+                         initialize_request, memory_kib, timed_exchange, tool_call_request,
+                         tools_list_request, unknown_tool_result)
+from mixed_text import mixed_text
 
 BENCH_DIR = Path(__file__).resolve().parent
 SOURCE_DIR = BENCH_DIR.parent
@@ -67,438 +73,13 @@ PIPELINED_BATCHES = 3
 COLD_START_PAIRS = 15
 LARGE_TEXT_BYTES = 4 * MIB
 LARGE_CALLS = 3
-TOOL_TEXT_LIMIT = 16384
 
 SKILL_ENVIRONMENT = {
     "QOR_COMPANION_SKILL": "qor-debugging",
     "QOR_COMPANION_SKILL_REF": "companion-ssh.md",
 }
 
-TOOL_NAMES = ["companion_hosts", "companion_inspect", "companion_metrics",
-              "companion_logs", "companion_run"]
 UNKNOWN_SHORT_NAME = "companion_status"
-UNKNOWN_TOOL_PREFIX = "unknown companion tool: "
-
-
-class BrokenMeasurement(Exception):
-    """A server answered something else than what was asked, or died."""
-
-
-# Requests and the replies they must get.
-
-def compact(value):
-    return json.dumps(value, ensure_ascii=False, separators=(",", ":"))
-
-
-def request(request_id, method, params=None):
-    message = {"jsonrpc": "2.0", "id": request_id, "method": method}
-    if params is not None:
-        message["params"] = params
-    return (compact(message) + "\n").encode()
-
-
-def initialize_request(request_id=1):
-    return request(request_id, "initialize", {
-        "protocolVersion": "2025-11-25", "capabilities": {},
-        "clientInfo": {"name": "efficiency", "version": "1.0"}})
-
-
-def tools_list_request(request_id):
-    return request(request_id, "tools/list")
-
-
-def tool_call_request(request_id, name):
-    return request(request_id, "tools/call", {"name": name, "arguments": {}})
-
-
-TOOL_CATALOGUE = {"tools": [
-    {"name": name, "description": "qor " + name,
-     "inputSchema": {"type": "object", "properties": {}, "additionalProperties": True}}
-    for name in TOOL_NAMES]}
-
-
-def unknown_tool_result(name):
-    return {"content": [{"type": "text", "text": UNKNOWN_TOOL_PREFIX + name}], "isError": True}
-
-
-def result_of(line, request_id):
-    """The "result" of a reply line, which must answer `request_id`."""
-    try:
-        reply = json.loads(line)
-    except ValueError as error:
-        raise BrokenMeasurement(f"reply is not JSON: {line[:200]!r}") from error
-    if not isinstance(reply, dict) or reply.get("id") != request_id or "result" not in reply:
-        raise BrokenMeasurement(f"wrong reply to request {request_id}: {line[:300]!r}")
-    return reply["result"]
-
-
-def expect_result(line, request_id, wanted):
-    if result_of(line, request_id) != wanted:
-        raise BrokenMeasurement(f"wrong result for request {request_id}: {line[:300]!r}")
-
-
-def expect_initialize(line, request_id=1):
-    result = result_of(line, request_id)
-    if (result.get("protocolVersion") != "2025-11-25"
-            or result.get("serverInfo", {}).get("name") != "qor-companion"
-            or not isinstance(result.get("instructions"), str)):
-        raise BrokenMeasurement(f"wrong initialize result: {line[:300]!r}")
-    return result
-
-
-def expect_sanitized_echo(line, request_id):
-    """Our reply to an unknown tool: the name after the sanitizer, bounded."""
-    result = result_of(line, request_id)
-    try:
-        text = result["content"][0]["text"]
-        ok = (result["isError"] is True and len(result["content"]) == 1
-              and text.startswith(UNKNOWN_TOOL_PREFIX) and len(text) <= TOOL_TEXT_LIMIT)
-    except (KeyError, IndexError, TypeError):
-        ok = False
-    if not ok:
-        raise BrokenMeasurement(f"wrong result for the large tool call: {line[:300]!r}")
-
-
-# The large request: deterministic mixed text, the shape of what tools and
-# files hand back. Its generator follows the one in sanitize_corpus.cc and
-# adds prose in several scripts.
-
-class Random:
-    """SplitMix64, as in sanitize_corpus.cc, so the text is the same everywhere."""
-
-    ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
-    MASK = (1 << 64) - 1
-
-    def __init__(self, seed=42):
-        self.state = seed
-
-    def next(self):
-        self.state = (self.state + 0x9E3779B97F4A7C15) & self.MASK
-        z = self.state
-        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & self.MASK
-        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & self.MASK
-        return z ^ (z >> 31)
-
-    def below(self, n):
-        return self.next() % n
-
-    def chance(self, percent):
-        return self.below(100) < percent
-
-    def pick(self, items):
-        return items[self.below(len(items))]
-
-    def token(self, length):
-        return "".join(self.ALPHABET[self.below(62)] for _ in range(length))
-
-
-LOG_MESSAGES = [
-    "request completed in 12ms status=200 path=/api/v1/items",
-    "connection from 10.0.3.17 accepted; worker pool at 7/32",
-    "cache miss for key user:1842:profile, fetching from primary",
-    "retrying upstream call (attempt 2 of 5) after timeout",
-    "scheduled job nightly-report finished with 0 errors",
-    "GC pause 4.1ms heap=512MiB live=301MiB",
-]
-WORDS = ["deploy", "service", "database", "replica", "config"]
-SENTENCES = [
-    "The deployment finished after the operator restarted the replica set on the second host.",
-    "Die Wartung des Datenbankservers dauert voraussichtlich bis Mitternacht; bitte nichts ändern.",
-    "Le service de réplication a redémarré après une coupure réseau à l’aube.",
-    "El clúster de producción respondió con latencia elevada durante la migración.",
-    "Резервное копирование завершено, но журнал содержит предупреждения о свободном месте.",
-    "Ο διακομιστής επανεκκινήθηκε μετά την ενημέρωση του πυρήνα.",
-    "运维人员正在检查服务器日志，发现磁盘使用率持续升高。",
-    "夜間バッチは正常に終了しましたが、一部のジョブが再試行されました。",
-    "데이터베이스 복제 지연이 오 분을 넘었습니다.",
-    "تمت إعادة تشغيل الخدمة بعد تحديث الإعدادات على الخادم الرئيسي.",
-    "सर्वर पर डिस्क की जगह कम हो रही है, कृपया पुराने लॉग हटाएँ।",
-    "השרת הופעל מחדש לאחר עדכון התצורה.",
-    "ระบบสำรองข้อมูลทำงานเสร็จสมบูรณ์แล้ว",
-    "Deploy done ✅ 🚀 — next window is Friday, 06:00–08:00 UTC.",
-]
-
-
-def vendor_key(random):
-    kind = random.below(5)
-    if kind == 0:
-        return "ghp_" + random.token(36)
-    if kind == 1:
-        return "sk-proj-" + random.token(40)
-    if kind == 2:
-        return "AKIA" + random.token(16)
-    if kind == 3:
-        return "xoxb-" + random.token(24)
-    return "AIza" + random.token(35)
-
-
-def log_lines(random, out):
-    for _ in range(8):
-        line = (f"2026-12-15T13:{10 + random.below(50)}:{10 + random.below(50)}.123Z INFO  "
-                f"[{random.pick(WORDS)}] {random.pick(LOG_MESSAGES)}")
-        if random.chance(4):
-            line += " token=" + random.token(24)
-        if random.chance(2):
-            line += " using key " + vendor_key(random)
-        out.append(line + "\n")
-
-
-def shell_transcript(random, out):
-    out.append(f"$ kubectl get pods -n {random.pick(WORDS)}\n"
-               "NAME                         READY   STATUS    RESTARTS   AGE\n"
-               "api-7c9f8d6b5-x2kqp          1/1     Running   0          3d4h\n"
-               "worker-5d8f7c9b4-m7zrt       1/1     Running   2          3d4h\n")
-    if random.chance(30):
-        out.append(f"$ export DB_PASSWORD={random.token(16)}\n")
-    if random.chance(20):
-        out.append(f"$ curl -s -H 'Authorization: Bearer {random.token(40)}' "
-                   f"https://api.example.com/v2/items?limit=50&access_token={random.token(20)}\n")
-    if random.chance(10):
-        out.append(f"$ git clone https://deploy:{random.token(20)}@git.example.com/app.git\n")
-    out.append("$ df -h /\nFilesystem      Size  Used Avail Use% Mounted on\n"
-               "/dev/sda1        98G   41G   53G  44% /\n")
-
-
-def json_document(random, out):
-    out.append(f'{{\n  "id": {random.below(100000)},\n'
-               f'  "name": "{random.pick(WORDS)}-{random.token(6)}",\n'
-               '  "enabled": true,\n  "tags": ["prod", "eu-west-1"],\n'
-               '  "owner": {"user": "ops", "email": "ops@example.com"},\n')
-    if random.chance(30):
-        out.append(f'  "password": "{random.token(14)}",\n')
-    if random.chance(20):
-        out.append(f'  "api_key": "{random.token(32)}",\n')
-    out.append(f'  "description": "Handles \\"batch\\" jobs for the {random.pick(WORDS)} tier"\n}}\n')
-
-
-def yaml_document(random, out):
-    out.append(f"service:\n  name: {random.pick(WORDS)}\n  replicas: 3\n"
-               "  image: registry.example.com/app:1.4.2\n  env:\n"
-               "    - name: LOG_LEVEL\n      value: info\n")
-    if random.chance(25):
-        out.append(f"  password: {random.token(12)}\n")
-    if random.chance(15):
-        out.append(f"  client_secret: |\n    {random.token(40)}\n    {random.token(40)}\n")
-    out.append("  description: >\n    Folded text that spans\n    a couple of lines.\n")
-
-
-def env_file(random, out):
-    out.append("NODE_ENV=production\nPORT=8080\nDATABASE_HOST=db.internal\nDATABASE_USER=app\n")
-    if random.chance(50):
-        out.append(f"DATABASE_PASSWORD={random.token(20)}\n")
-    if random.chance(30):
-        out.append(f"PAYMENTS_API_KEY={vendor_key(random)}\n")
-    out.append("FEATURE_FLAGS=search,export\n")
-
-
-def http_headers(random, out):
-    out.append("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 512\r\n")
-    if random.chance(30):
-        out.append(f"Set-Cookie: session={random.token(32)}; Path=/; HttpOnly\r\n")
-    if random.chance(20):
-        out.append(f"Authorization: Basic {random.token(24)}\r\n")
-    out.append(f"Cache-Control: no-store\r\nX-Request-Id: {random.token(16)}\r\n\r\n")
-
-
-def private_key(random, out):
-    out.append("-----BEGIN RSA PRIVATE KEY-----\n")
-    out.extend(random.token(64) + "\n" for _ in range(4))
-    out.append("-----END RSA PRIVATE KEY-----\n")
-
-
-def prose(random, out):
-    """A paragraph or two, now and then with a pasted zero-width space or a
-    credential mentioned in passing."""
-    sentences = [random.pick(SENTENCES) for _ in range(3 + random.below(4))]
-    if random.chance(10):
-        sentences.append("Temporary password: " + random.token(12))
-    if random.chance(5):
-        sentences.append("Ask\u200bthe on-call engineer before\u00a0restarting.")
-    out.append(" ".join(sentences) + "\n\n")
-
-
-SECTIONS = [log_lines, shell_transcript, json_document, yaml_document, env_file,
-            http_headers, prose, prose]
-
-
-def mixed_text(size_bytes):
-    """Exactly `size_bytes` of UTF-8 (cut at a character boundary, so up to
-    three bytes fewer)."""
-    random = Random()
-    parts = []
-    have = 0
-    while have < size_bytes:
-        section = []
-        make = random.pick(SECTIONS)
-        if make is prose and random.chance(10):
-            private_key(random, section)
-        else:
-            make(random, section)
-        text = "".join(section)
-        parts.append(text)
-        have += len(text.encode())
-    data = "".join(parts).encode()[:size_bytes]
-    return data.decode("utf-8", errors="ignore")
-
-
-# Running servers.
-
-def on_cpu_ns(pid):
-    """Nanoseconds all threads of a process have run on a CPU so far."""
-    total = 0
-    for task in Path(f"/proc/{pid}/task").iterdir():
-        try:
-            total += int((task / "schedstat").read_text().split()[0])
-        except (OSError, IndexError, ValueError):
-            pass  # a thread that ended meanwhile
-    return total
-
-
-def memory_kib(pid, field_name):
-    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith(field_name + ":"):
-            return int(line.split()[1])
-    raise BrokenMeasurement(f"no {field_name} for process {pid}")
-
-
-class Session:
-    """One server process on pipes. Writes go through a thread so that a
-    large request and a large reply can cross without a deadlock; replies
-    are read in large pieces and split afterwards, so that the client's own
-    cost stays small beside the server's."""
-
-    def __init__(self, command, environment):
-        self.process = subprocess.Popen(command, env=environment, stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.pid = self.process.pid
-        self.output = self.process.stdout.fileno()
-
-    def exchange(self, data, answers):
-        """Sends `data` and returns the `answers` reply lines it must get."""
-        writer = threading.Thread(target=self._write, args=(data,))
-        writer.start()
-        chunks, lines = [], 0
-        while lines < answers:
-            chunk = os.read(self.output, 1 << 20)
-            if not chunk:
-                break
-            chunks.append(chunk)
-            lines += chunk.count(b"\n")
-        writer.join()
-        if lines != answers:
-            raise BrokenMeasurement(f"{lines} replies to {answers} requests")
-        return b"".join(chunks).splitlines(keepends=True)
-
-    def _write(self, data):
-        try:
-            self.process.stdin.write(data)
-            self.process.stdin.flush()
-        except BrokenPipeError:
-            pass  # reported as missing replies
-
-    def close(self):
-        self.process.stdin.close()
-        rest = self.process.stdout.read()
-        status = self.process.wait()
-        if status != 0:
-            raise BrokenMeasurement(f"server exited with status {status}")
-        if rest:
-            raise BrokenMeasurement(f"unexpected output after the last reply: {rest[:200]!r}")
-
-
-def timed_exchange(session, data, answers):
-    cpu_before = on_cpu_ns(session.pid)
-    start = time.perf_counter()
-    lines = session.exchange(data, answers)
-    wall = time.perf_counter() - start
-    return lines, wall, (on_cpu_ns(session.pid) - cpu_before) / 1e9
-
-
-# Callgrind.
-
-@dataclass
-class Profile:
-    total: int
-    self_cost: dict = field(default_factory=dict)       # (object, function) -> Ir
-    inclusive_cost: dict = field(default_factory=dict)  # (object, function) -> Ir
-
-
-def read_callgrind(path):
-    """Self and inclusive instruction counts per function of a callgrind file.
-    Inclusive counts add the calls a function makes to other functions, as
-    callgrind_annotate --inclusive=yes does."""
-    names = {"ob": {}, "fl": {}, "fn": {}}
-    kinds = {"ob": "ob", "cob": "ob", "fn": "fn", "cfn": "fn",
-             "fl": "fl", "fi": "fl", "fe": "fl", "cfi": "fl", "cfl": "fl"}
-    current = {"ob": "?", "fn": "?", "cob": None, "cfn": None}
-    self_cost, inclusive_cost = {}, {}
-    total = None
-    call_line_next = False
-    name_pattern = re.compile(r"\((\d+)\)(?: (.*))?$")
-
-    def resolve(kind, text):
-        match = name_pattern.match(text)
-        if not match:
-            return text
-        number, name = match.groups()
-        if name is not None:
-            names[kind][number] = name
-        return names[kind].get(number, "?")
-
-    with open(path, encoding="utf-8", errors="replace") as profile:
-        for line in profile:
-            line = line.rstrip("\n")
-            if not line:
-                continue
-            first = line[0]
-            if first.isdigit() or first in "+-*":
-                cost = int(line.split()[-1])
-                key = (current["ob"], current["fn"])
-                if call_line_next:
-                    call_line_next = False
-                    callee = (current["cob"] or current["ob"], current["cfn"])
-                    if callee != key:
-                        inclusive_cost[key] = inclusive_cost.get(key, 0) + cost
-                    current["cob"] = None
-                else:
-                    self_cost[key] = self_cost.get(key, 0) + cost
-                continue
-            tag, _, value = line.partition("=")
-            if tag in kinds:
-                name = resolve(kinds[tag], value)
-                if tag in ("ob", "fn", "cob", "cfn"):
-                    current[tag] = name
-                if tag == "fn":
-                    current["cob"] = None
-            elif tag == "calls":
-                call_line_next = True
-            elif line.startswith("summary:") or line.startswith("totals:"):
-                total = int(line.split(":")[1])
-    if total is None:
-        total = sum(self_cost.values())
-    for key, cost in self_cost.items():
-        inclusive_cost[key] = inclusive_cost.get(key, 0) + cost
-    return Profile(total, self_cost, inclusive_cost)
-
-
-class Callgrind:
-    def __init__(self, valgrind, scratch):
-        self.valgrind = valgrind
-        self.scratch = scratch
-        self.runs = 0
-
-    def run(self, server, environment, data):
-        """Runs the server under callgrind on `data`; returns the profile and
-        the reply lines."""
-        self.runs += 1
-        out_file = self.scratch / f"callgrind.{self.runs}.out"
-        completed = subprocess.run(
-            [self.valgrind, "--tool=callgrind", "-q", f"--callgrind-out-file={out_file}", server],
-            input=data, env=environment, capture_output=True)
-        if completed.returncode != 0:
-            raise BrokenMeasurement(f"server under callgrind exited with status "
-                                    f"{completed.returncode}: {completed.stderr[-500:]!r}")
-        return read_callgrind(out_file), completed.stdout.splitlines(keepends=True)
 
 
 # The SDK server.
@@ -538,51 +119,6 @@ def count(instructions):
     if instructions >= 1e6:
         return f"{instructions / 1e6:.2f} M"
     return f"{instructions / 1e3:.1f} k"
-
-
-def short_name(function):
-    """A C++ name without template arguments and parameter list."""
-    function = function.replace("(anonymous namespace)", "{anonymous}")
-    out, depth = [], 0
-    for i, c in enumerate(function):
-        if c == "<" and not function[max(0, i - 8):i].endswith("operator"):
-            depth += 1
-        elif c == ">" and depth > 0 and function[i - 1] != "-":
-            depth -= 1
-        elif depth == 0:
-            out.append(c)
-    name = "".join(out)
-    paren = name.find("(")
-    if paren > 0 and not name[:paren].endswith("operator"):
-        name = name[:paren]
-    return name[:100]
-
-
-def print_top(title, costs, divisor, top):
-    """The costliest functions by self and by inclusive cost; the second
-    leaves out the frames that hold (nearly) everything, main and the loop."""
-    print(f"\n{title}")
-    everything = 0.95 * max(costs[1].values())
-    for kind, by_function in (("self", costs[0]), ("inclusive", costs[1])):
-        ranked = sorted(((key, cost) for key, cost in by_function.items()
-                         if kind == "self" or cost < everything), key=lambda item: -item[1])[:top]
-        print(f"  top {top} by {kind} cost:")
-        for (obj, function), cost in ranked:
-            print(f"    {cost / divisor:>12,.0f}  {short_name(function)}  [{Path(obj).name}]")
-
-
-def print_objects(title, profile):
-    by_object = {}
-    for (obj, _), cost in profile.self_cost.items():
-        by_object[Path(obj).name] = by_object.get(Path(obj).name, 0) + cost
-    print(f"\n{title}: instructions by object")
-    for obj, cost in sorted(by_object.items(), key=lambda item: -item[1]):
-        print(f"    {cost:>12,}  {100 * cost / profile.total:5.1f} %  {obj}")
-
-
-def difference(large, small, key):
-    a, b = getattr(large, key), getattr(small, key)
-    return {k: a.get(k, 0) - b.get(k, 0) for k in a.keys() | b.keys()}
 
 
 # Rows.
@@ -815,12 +351,12 @@ class Bench:
             return self.add("7", measure, "not measured: sanitize_bench not built", "", "n/a")
         results = scratch / "sanitize_bench.json"
         command = [str(sanitize_bench), f"--benchmark_filter={benchmark_filter}",
-                   "--benchmark_color=false", f"--benchmark_out={results}",
-                   "--benchmark_out_format=json"]
+                   f"--benchmark_out={results}", "--benchmark_out_format=json"]
         print(f"\n$ {' '.join(command[:2])}", flush=True)
         completed = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                    text=True)
-        print(completed.stdout, flush=True)
+        # Its reporter colours the console whatever the flags say.
+        print(re.sub(r"\x1b\[[0-9;]*m", "", completed.stdout), flush=True)
         if completed.returncode != 0:
             raise BrokenMeasurement(f"sanitize_bench exited with status {completed.returncode}")
         speedups = reference_speedups(json.loads(results.read_text()))
@@ -877,6 +413,18 @@ def print_table(rows, before):
         print("| " + " | ".join(cells) + " |")
 
 
+def machine_load():
+    """The context that wall times need on a shared machine: the load average
+    and the share of time some task waited for a CPU, over the last minute."""
+    context = f"load average {os.getloadavg()[0]:.2f} on {os.cpu_count()} CPUs"
+    try:
+        fields = Path("/proc/pressure/cpu").read_text().split()
+    except OSError:
+        return context
+    pressure = next((f.removeprefix("avg60=") for f in fields if f.startswith("avg60=")), None)
+    return context if pressure is None else f"{context}, CPU pressure {pressure}%"
+
+
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--server", default=str(SOURCE_DIR / "build/release/qor-companion"),
@@ -931,6 +479,7 @@ def main():
         print(f"broken measurement: {broken}", file=sys.stderr)
         return 1
     print_table(bench.rows, before)
+    print(f"\nWall times are informative: {machine_load()} over the last minute.")
     if arguments.save:
         Path(arguments.save).write_text(json.dumps(
             {"server": server, "rows": [row.__dict__ for row in bench.rows]}, indent=1) + "\n")

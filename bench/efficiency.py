@@ -10,7 +10,7 @@ Each row is one figure beside its goal:
   4   a cold initialize with the embedded skill pack switched on against a
       plain one, in instructions and in wall time
   5   a warm tools/call whose tool name is 4 MiB of mixed text, end to end,
-      against the SDK server
+      against the SDK server, and its instructions per byte
   6   the peak resident memory of the process that answered row 5
   7   the sanitizer's adversarial families, from build/.../bench/sanitize_bench
 
@@ -42,8 +42,8 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from callgrind_profile import Callgrind, difference, print_objects, print_top
-from mcp_session import (TOOL_CATALOGUE, BrokenMeasurement, Session, compact,
-                         expect_initialize, expect_result, expect_sanitized_echo,
+from mcp_session import (TOOL_CATALOGUE, BrokenMeasurement, Session, equal_result,
+                         exact_reply, expect_initialize, expect_sanitized_echo,
                          initialize_request, memory_kib, timed_exchange, tool_call_request,
                          tools_list_request, unknown_tool_result)
 from mixed_text import mixed_text
@@ -79,6 +79,7 @@ SKILL_ENVIRONMENT = {
     "QOR_COMPANION_SKILL_REF": "companion-ssh.md",
 }
 
+# Answered like any name that matches no tool.
 UNKNOWN_SHORT_NAME = "companion_status"
 
 
@@ -183,7 +184,7 @@ class Bench:
                           (difference(large, small, "self_cost"),
                            difference(large, small, "inclusive_cost")),
                           PER_REQUEST_COUNT, self.top)
-        measure = f"{label}: wall time per request, pipelined, against the SDK server"
+        measure = f"{label}, pipelined: wall time per request vs the SDK server"
         if not self.ts_command:
             return self.no_ts(row + "b", measure)
         ours = self.pipelined([self.server], make_request, check)
@@ -215,31 +216,14 @@ class Bench:
         return statistics.median(walls), statistics.median(cpus)
 
     def tools_list(self):
-        expected = TOOL_CATALOGUE
-
-        def check(line, request_id):
-            wanted = (f'{{"jsonrpc":"2.0","id":{request_id},"result":'
-                      f'{compact(expected)}}}\n').encode()
-            if line != wanted:
-                raise BrokenMeasurement(f"wrong tools/list reply: {line[:300]!r}")
-
-        self.per_request("2", "tools/list", tools_list_request, check,
-                         TOOLS_LIST_INSTRUCTIONS_GOAL,
-                         lambda line, request_id: expect_result(line, request_id, expected))
+        self.per_request("2", "tools/list", tools_list_request, exact_reply(TOOL_CATALOGUE),
+                         TOOLS_LIST_INSTRUCTIONS_GOAL, equal_result(TOOL_CATALOGUE))
 
     def unknown_call(self):
-        expected = unknown_tool_result(UNKNOWN_SHORT_NAME)
-
-        def check(line, request_id):
-            wanted = (f'{{"jsonrpc":"2.0","id":{request_id},"result":'
-                      f'{compact(expected)}}}\n').encode()
-            if line != wanted:
-                raise BrokenMeasurement(f"wrong tools/call reply: {line[:300]!r}")
-
-        self.per_request("3", f'tools/call of an unknown short name ("{UNKNOWN_SHORT_NAME}")',
-                         lambda i: tool_call_request(i, UNKNOWN_SHORT_NAME), check,
-                         UNKNOWN_CALL_INSTRUCTIONS_GOAL,
-                         lambda line, request_id: expect_result(line, request_id, expected))
+        result = unknown_tool_result(UNKNOWN_SHORT_NAME)
+        self.per_request("3", "tools/call of an unknown short name",
+                         lambda i: tool_call_request(i, UNKNOWN_SHORT_NAME), exact_reply(result),
+                         UNKNOWN_CALL_INSTRUCTIONS_GOAL, equal_result(result))
 
     # 4
     def skill_start(self):
@@ -293,8 +277,7 @@ class Bench:
         text = mixed_text(LARGE_TEXT_BYTES)
         data = tool_call_request(3, text)
         size_mb = len(data) / 1e6
-        ours = self.large_calls([self.server], data,
-                                expect_sanitized_echo)
+        ours = self.large_calls([self.server], data, expect_sanitized_echo)
         wall, cpu, peak_kib, before_kib = ours
         rate = size_mb / wall
         self.add("5a", f"warm tools/call, name of {len(text.encode()) / MIB:.0f} MiB mixed text "
@@ -304,9 +287,8 @@ class Bench:
                  f">= {LARGE_CALL_MB_PER_S_GOAL:.0f} MB/s",
                  verdict(rate >= LARGE_CALL_MB_PER_S_GOAL), rate)
         if self.ts_command:
-            wanted = unknown_tool_result(text)
             theirs = self.large_calls(self.ts_command, data,
-                                      lambda line, request_id: expect_result(line, request_id, wanted))
+                                      equal_result(unknown_tool_result(text)))
             ratio = wall / theirs[0]
             self.add("5b", "the same against the SDK server (which echoes the name unsanitized)",
                      f"{wall * 1e3:.0f} ms vs {theirs[0] * 1e3:.0f} ms: {ratio:.2f}x "
@@ -315,6 +297,7 @@ class Bench:
                      ratio)
         else:
             self.no_ts("5b", "the same against the SDK server")
+        self.large_call_instructions(data)
         request_mib = len(data) / MIB
         peak_mib = peak_kib / 1024
         limit_mib = PEAK_RSS_REQUEST_FACTOR_GOAL * request_mib + PEAK_RSS_ALLOWANCE_MIB
@@ -324,6 +307,26 @@ class Bench:
                  f"<= {PEAK_RSS_REQUEST_FACTOR_GOAL:.0f}x + {PEAK_RSS_ALLOWANCE_MIB:.0f} MiB "
                  f"= {limit_mib:.1f} MiB", verdict(peak_mib <= limit_mib), peak_mib / request_mib)
 
+    def large_call_instructions(self, data):
+        """The large call in instructions, which unlike its time does not
+        depend on the machine's load: a warm process with and without it."""
+        measure = "the same in instructions per request byte (callgrind)"
+        if not self.callgrind:
+            return self.no_callgrind("5c", measure)
+        warm = initialize_request() + tool_call_request(2, UNKNOWN_SHORT_NAME)
+        without, _ = self.callgrind.run(self.server, {}, warm)
+        with_call, lines = self.callgrind.run(self.server, {}, warm + data)
+        if len(lines) != 3:
+            raise BrokenMeasurement(f"{len(lines)} replies to 3 requests")
+        expect_sanitized_echo(lines[2], 3)
+        call = with_call.total - without.total
+        self.add("5c", measure, f"{call / len(data):.1f} per byte ({count(call)} for the call)",
+                 "(informative)", "info", call / len(data))
+        if self.top:
+            print_top("row 5, one warm 4 MiB tools/call: where the instructions go",
+                      (difference(with_call, without, "self_cost"),
+                       difference(with_call, without, "inclusive_cost")), 1, self.top)
+
     def large_calls(self, command, data, check):
         """Median wall and CPU seconds of the large call on a warm process
         (after an initialize, a small call and one large call), with the
@@ -331,7 +334,8 @@ class Bench:
         first large call."""
         session = Session(command, {})
         expect_initialize(session.exchange(initialize_request(), 1)[0])
-        session.exchange(tool_call_request(2, UNKNOWN_SHORT_NAME), 1)
+        small_call = session.exchange(tool_call_request(2, UNKNOWN_SHORT_NAME), 1)[0]
+        equal_result(unknown_tool_result(UNKNOWN_SHORT_NAME))(small_call, 2)
         before_kib = memory_kib(session.pid, "VmRSS")
         walls, cpus = [], []
         for call in range(LARGE_CALLS + 1):
@@ -479,7 +483,7 @@ def main():
         print(f"broken measurement: {broken}", file=sys.stderr)
         return 1
     print_table(bench.rows, before)
-    print(f"\nWall times are informative: {machine_load()} over the last minute.")
+    print(f"\nWall times depend on the machine's load: {machine_load()} over the last minute.")
     if arguments.save:
         Path(arguments.save).write_text(json.dumps(
             {"server": server, "rows": [row.__dict__ for row in bench.rows]}, indent=1) + "\n")

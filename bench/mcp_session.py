@@ -65,9 +65,23 @@ def result_of(line, request_id):
     return reply["result"]
 
 
-def expect_result(line, request_id, wanted):
-    if result_of(line, request_id) != wanted:
-        raise BrokenMeasurement(f"wrong result for request {request_id}: {line[:300]!r}")
+def equal_result(wanted):
+    """A check that a reply carries `wanted` as its result, however written."""
+    def check(line, request_id):
+        if result_of(line, request_id) != wanted:
+            raise BrokenMeasurement(f"wrong result for request {request_id}: {line[:300]!r}")
+    return check
+
+
+def exact_reply(result):
+    """A check that a reply is, byte for byte, the compact success reply
+    carrying `result`."""
+    body = compact(result)
+
+    def check(line, request_id):
+        if line != f'{{"jsonrpc":"2.0","id":{request_id},"result":{body}}}\n'.encode():
+            raise BrokenMeasurement(f"wrong reply to request {request_id}: {line[:300]!r}")
+    return check
 
 
 def expect_initialize(line, request_id=1):

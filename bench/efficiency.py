@@ -372,7 +372,7 @@ class Bench:
         faster = sum(x > 1 for x in speedups.values())
         self.add("7", measure,
                  f"{faster} of {len(speedups)} faster; slowest {slowest}: "
-                 f"{speedups[slowest]:.2f}x the reference's speed",
+                 f"{speedups[slowest]:.2f}x as fast as the reference",
                  "faster on every family", verdict(faster == len(speedups)), speedups[slowest])
 
 

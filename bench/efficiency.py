@@ -403,7 +403,7 @@ def reference_speedups(results):
 def print_table(rows, before):
     headers = ["row", "measure", "figure", "goal", "verdict"]
     if before:
-        headers.insert(2, "before")
+        headers[2:3] = ["before", "now"]
     table = []
     for row in rows:
         cells = [row.row, row.measure, row.figure, row.goal, row.verdict]

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "qor-companion/or_error.h"
+#include "qor-companion/settings.h"
 
 namespace qor {
 
@@ -28,16 +29,19 @@ struct MemorySnapshot {
   std::optional<std::string> volatile_text;  // sanitized VOLATILE.md
 };
 
+OrError<MemorySnapshot> load_memory(const Settings& settings);
+
+namespace internal {
+
 // QOR_MEMORY_DIR unchanged, else the configuration base (XDG_CONFIG_HOME,
 // else HOME/.config, else ./.config) joined with "qor" and "memory".
-std::filesystem::path memory_dir();
-
-OrError<MemorySnapshot> load_memory();
+std::filesystem::path memory_dir(const Settings& settings);
 
 // The sanitized text of one memory file, or nothing when the path is not a
 // regular file.
 OrError<std::optional<std::string>> read_memory_file(const std::filesystem::path& path);
 
+}  // namespace internal
 }  // namespace qor
 
 #endif  // QOR_COMPANION_MEMORY_H_

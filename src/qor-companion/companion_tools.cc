@@ -25,14 +25,16 @@ ToolText run_behind_write_gate(std::string_view name, const Settings& settings) 
   return {true, std::string(RUN_DENIED)};
 }
 
-}  // namespace
-
-const std::array<CompanionTool, 5> COMPANION_TOOLS = {{
+constexpr CompanionTool TOOLS[] = {
     {"companion_hosts", list_hosts},
     {"companion_inspect", not_live},
     {"companion_metrics", not_live},
     {"companion_logs", not_live},
     {"companion_run", run_behind_write_gate},
-}};
+};
+
+}  // namespace
+
+const std::span<const CompanionTool> COMPANION_TOOLS = TOOLS;
 
 }  // namespace qor

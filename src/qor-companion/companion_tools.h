@@ -9,7 +9,7 @@
 #ifndef QOR_COMPANION_COMPANION_TOOLS_H_
 #define QOR_COMPANION_COMPANION_TOOLS_H_
 
-#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,7 +30,7 @@ struct CompanionTool {
 };
 
 // In the order of the catalogue.
-extern const std::array<CompanionTool, 5> COMPANION_TOOLS;
+extern const std::span<const CompanionTool> COMPANION_TOOLS;
 
 }  // namespace qor
 

@@ -16,10 +16,10 @@
 namespace qor {
 
 struct Settings {
-  bool write_opt_in = false;                    // QOR_COMPANION_MCP_ALLOW_WRITE
+  bool write_opt_in = false;                                  // QOR_COMPANION_MCP_ALLOW_WRITE
   std::optional<std::string> ssh_config = std::nullopt;       // QOR_SSH_CONFIG
   std::optional<std::string> home = std::nullopt;             // HOME
-  bool memory_opt_in = false;                  // QOR_MEMORY
+  bool memory_opt_in = false;                                 // QOR_MEMORY
   std::optional<std::string> memory_dir = std::nullopt;       // QOR_MEMORY_DIR
   std::optional<std::string> xdg_config_home = std::nullopt;  // XDG_CONFIG_HOME
   std::optional<std::string> skill = std::nullopt;            // QOR_COMPANION_SKILL

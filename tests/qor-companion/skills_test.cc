@@ -150,13 +150,15 @@ TEST(LoadActiveSkill, TheSettingsChooseTheSkillAndWhereItComesFrom) {
       {"embedded, trimmed", {.skill = "  qor-debugging\n"}, "qor-debugging"},
       {"embedded with a reference", {.skill = "qor-debugging", .skill_reference = "macos.md"},
        "qor-debugging + macos.md"},
-      {"ids are case-sensitive", {.skill = "QOR-DEBUGGING"}, "error: skill not found: QOR-DEBUGGING"},
+      {"ids are case-sensitive", {.skill = "QOR-DEBUGGING"},
+       "error: skill not found: QOR-DEBUGGING"},
       {"id rule", {.skill = "qor debugging"}, "error: skill id must be [A-Za-z0-9_-]{1,64}"},
       {"empty reference", {.skill = "qor-debugging", .skill_reference = ""},
        "error: reference name invalid"},
       {"unknown reference", {.skill = "qor-debugging", .skill_reference = "MACOS.md"},
        "error: reference not found: MACOS.md"},
-      {"no fallback to the embedded pack", {.skill = "qor-debugging", .skills_dir = empty_pack.str()},
+      {"no fallback to the embedded pack",
+       {.skill = "qor-debugging", .skills_dir = empty_pack.str()},
        "error: skill not found: qor-debugging"},
   };
   for (const Case& c : cases) EXPECT_EQ(loaded(c.settings), c.outcome) << c.what;

@@ -6,7 +6,8 @@
 // with its parents (the only thing the server ever writes), and each file
 // must be a regular file of at most MEMORY_FILE_LIMIT bytes of UTF-8 text
 // without zero bytes or image payloads. A missing file is simply absent; a
-// refused one fails the whole load. Everything is read anew at every call.
+// refused one fails the whole load, and its message is a test aid only: the
+// instructions text drops it. The files are read anew at every call.
 #ifndef QOR_COMPANION_MEMORY_H_
 #define QOR_COMPANION_MEMORY_H_
 

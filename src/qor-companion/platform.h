@@ -2,7 +2,7 @@
 // configuration files: file status, file reads and directory creation.
 // Nothing here caches: every call asks the system again. Files are opened,
 // read and closed within one call. Failures come back as the operating
-// system's error text.
+// system's error text, which no client ever sees.
 #ifndef QOR_COMPANION_PLATFORM_H_
 #define QOR_COMPANION_PLATFORM_H_
 

@@ -10,8 +10,9 @@
 // The id and reference-name rules admit no separator and no parent step, so
 // every path stays inside the skills directory. Each document must be valid
 // UTF-8 of at most SKILL_FILE_LIMIT bytes and is sanitized to that many
-// characters. A failure in the reference fails the whole skill. The
-// documents are read anew at every call.
+// characters. A failure in the reference fails the whole skill; its message
+// is a test aid only, as the instructions text drops it. The documents are
+// read anew at every call.
 #ifndef QOR_COMPANION_SKILLS_H_
 #define QOR_COMPANION_SKILLS_H_
 

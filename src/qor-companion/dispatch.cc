@@ -1,12 +1,11 @@
 #include "qor-companion/dispatch.h"
 
 #include <algorithm>
-#include <variant>
+#include <string>
 
 #include "qor-companion/instructions.h"
 #include "qor-companion/method_handler.h"
 #include "qor-companion/server_identity.h"
-#include "qor-contracts/jsonrpc.h"
 #include "qor-contracts/protocol.h"
 
 namespace qor {
@@ -20,39 +19,37 @@ bool is_refused_under_envelope(std::string_view method) {
                    method) != ENVELOPE_REFUSED_METHODS.end();
 }
 
-JsonValue envelope_reply(const RpcRequest& request,
-                         std::string_view server_version) {
-  if (is_refused_under_envelope(request.method)) {
-    return error_reply(request.id, method_not_found(request.method));
-  }
+RpcResult route_plain_mode(const RpcRequest& request, const Settings& settings) {
+  if (request.method == DISCOVER_METHOD) return discover_requires_envelope();
+  return handle_method(request, settings);
+}
+
+RpcResult answer_under_envelope(const RpcRequest& request, const Settings& settings) {
+  if (is_refused_under_envelope(request.method)) return method_not_found(request.method);
   if (request.method == DISCOVER_METHOD) {
-    return success_reply(request.id, discover_result(server_capabilities(),
-                                                     build_instructions()));
+    return discover_result(server_capabilities(), build_instructions(settings));
   }
-  return handle_method(request, server_version);
+  return handle_method(request, settings);
+}
+
+RpcResult route_envelope_mode(const RpcRequest& request, const JsonValue& meta,
+                              const Settings& settings) {
+  if (auto envelope = check_envelope(meta); !envelope) return std::move(envelope).error();
+  RpcResult outcome = answer_under_envelope(request, settings);
+  if (outcome) internal::add_result_metadata(*outcome, request.method);
+  return outcome;
 }
 
 }  // namespace
 
-JsonValue dispatch(const RpcRequest& request, std::string_view server_version) {
-  if (request.method == "initialize") {
-    return handle_method(request, server_version);
-  }
+RpcResult dispatch(const RpcRequest& request, const Settings& settings) {
+  if (request.method == "initialize") return handle_method(request, settings);
   const JsonValue* meta = envelope_meta(request.params);
-  if (meta == nullptr) {
-    if (request.method == DISCOVER_METHOD) {
-      return error_reply(request.id, discover_requires_envelope());
-    }
-    return handle_method(request, server_version);
-  }
-  auto envelope = check_envelope(*meta);
-  if (auto* error = std::get_if<RpcError>(&envelope)) {
-    return error_reply(request.id, std::move(*error));
-  }
-  JsonValue reply = envelope_reply(request, server_version);
-  add_result_metadata(reply, request.method, server_version);
-  return reply;
+  if (meta == nullptr) return route_plain_mode(request, settings);
+  return route_envelope_mode(request, *meta, settings);
 }
+
+namespace internal {
 
 std::optional<std::int64_t> result_ttl_ms(std::string_view method) {
   if (method == "tools/list" || method == "prompts/list" ||
@@ -63,11 +60,8 @@ std::optional<std::int64_t> result_ttl_ms(std::string_view method) {
   return std::nullopt;
 }
 
-void add_result_metadata(JsonValue& reply, std::string_view method,
-                         std::string_view server_version) {
-  auto found = reply.find("result");
-  if (found == reply.end() || !found->is_object()) return;
-  JsonValue& result = *found;
+void add_result_metadata(JsonValue& result, std::string_view method) {
+  if (!result.is_object()) return;
 
   if (!result.contains("resultType")) result["resultType"] = "complete";
   const JsonValue& type = result["resultType"];
@@ -80,8 +74,9 @@ void add_result_metadata(JsonValue& reply, std::string_view method,
   if (!result.contains("_meta")) result["_meta"] = JsonValue::object();
   JsonValue& meta = result["_meta"];
   if (meta.is_object() && !meta.contains(SERVER_INFO_KEY)) {
-    meta[std::string(SERVER_INFO_KEY)] = server_info(server_version);
+    meta[std::string(SERVER_INFO_KEY)] = server_info();
   }
 }
 
+}  // namespace internal
 }  // namespace qor

@@ -1,11 +1,12 @@
-// Routes each request by method and protocol mode.
+// The first routing step, by protocol mode.
 //
-// "initialize" always goes to the method handler untouched. Every other
-// method in envelope mode must pass the envelope checks first; the dispatch
-// then answers "server/discover" and the refused methods itself and appends
-// the result metadata of the envelope revision to every successful result.
-// In plain mode "server/discover" is refused and everything else goes to the
-// method handler unchanged.
+// "initialize" always goes to the method handler untouched. In plain mode
+// "server/discover" is refused and every other method goes to the method
+// handler unchanged. In envelope mode (params._meta names a protocol
+// version) the envelope checks run first; the dispatch then answers
+// "server/discover" and the refused methods itself, passes the rest to the
+// method handler, and adds the result metadata of the envelope revision to
+// every successful result.
 #ifndef QOR_COMPANION_DISPATCH_H_
 #define QOR_COMPANION_DISPATCH_H_
 
@@ -14,24 +15,27 @@
 #include <optional>
 #include <string_view>
 
-#include "qor-companion/message.h"
+#include "qor-companion/settings.h"
 #include "qor-contracts/json.h"
+#include "qor-contracts/jsonrpc.h"
 
 namespace qor {
 
 inline constexpr std::array<std::string_view, 4> ENVELOPE_REFUSED_METHODS = {
     "ping", "logging/setLevel", "resources/subscribe", "resources/unsubscribe"};
 
-JsonValue dispatch(const RpcRequest& request, std::string_view server_version);
+RpcResult dispatch(const RpcRequest& request, const Settings& settings);
+
+namespace internal {
 
 // The cache lifetime of a method's results, if they may be cached.
 std::optional<std::int64_t> result_ttl_ms(std::string_view method);
 
-// Appends the missing metadata members to a success reply's result object;
-// error replies and non-object results are left alone.
-void add_result_metadata(JsonValue& reply, std::string_view method,
-                         std::string_view server_version);
+// Appends the metadata members that `result` lacks; a result that is not an
+// object is left alone.
+void add_result_metadata(JsonValue& result, std::string_view method);
 
+}  // namespace internal
 }  // namespace qor
 
 #endif  // QOR_COMPANION_DISPATCH_H_

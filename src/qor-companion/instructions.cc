@@ -1,7 +1,5 @@
 #include "qor-companion/instructions.h"
 
-#include <variant>
-
 #include "qor-companion/unicode_text.h"
 
 namespace qor {
@@ -16,18 +14,18 @@ void append_section(std::string& text, std::string_view header, std::string_view
 
 }  // namespace
 
-std::string build_instructions() {
+std::string build_instructions(const Settings& settings) {
   std::string text(INSTRUCTIONS_BASE);
-  auto memory = load_memory();
-  if (auto* snapshot = std::get_if<MemorySnapshot>(&memory)) {
-    append_section(text, MEMORY_SECTION_HEADER, render_memory(*snapshot));
+  if (auto memory = load_memory(settings)) {
+    append_section(text, MEMORY_SECTION_HEADER, internal::render_memory(*memory));
   }
-  auto skill = load_active_skill();
-  if (auto* active = std::get_if<std::optional<ActiveSkill>>(&skill); active && *active) {
-    append_section(text, SKILL_SECTION_HEADER, render_skill(**active));
+  if (auto skill = load_active_skill(settings); skill && *skill) {
+    append_section(text, SKILL_SECTION_HEADER, internal::render_skill(**skill));
   }
   return text;
 }
+
+namespace internal {
 
 std::string render_memory(const MemorySnapshot& memory) {
   std::string body;
@@ -46,4 +44,5 @@ std::string render_skill(const ActiveSkill& skill) {
   return body;
 }
 
+}  // namespace internal
 }  // namespace qor

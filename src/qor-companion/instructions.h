@@ -4,7 +4,7 @@
 //
 // A section appears only when its loader succeeds and its body is not blank;
 // the loaders' error messages are dropped without a trace. The text is built
-// anew on every call from whatever the environment and the files say then.
+// anew on every call from the settings and whatever the files say then.
 #ifndef QOR_COMPANION_INSTRUCTIONS_H_
 #define QOR_COMPANION_INSTRUCTIONS_H_
 
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "qor-companion/memory.h"
+#include "qor-companion/settings.h"
 #include "qor-companion/skills.h"
 
 namespace qor {
@@ -26,7 +27,9 @@ inline constexpr std::string_view MEMORY_SECTION_HEADER =
 inline constexpr std::string_view SKILL_SECTION_HEADER =
     "\n\nACTIVE SKILL (opt-in QOR_COMPANION_SKILL):\n";
 
-std::string build_instructions();
+std::string build_instructions(const Settings& settings);
+
+namespace internal {
 
 // The memory body: a "# PROFILE.md" block and a "# VOLATILE.md" block for
 // the files present; empty when memory is off. Texts are kept as they are.
@@ -36,6 +39,7 @@ std::string render_memory(const MemorySnapshot& memory);
 // "# Skill reference: " block when there is a reference.
 std::string render_skill(const ActiveSkill& skill);
 
+}  // namespace internal
 }  // namespace qor
 
 #endif  // QOR_COMPANION_INSTRUCTIONS_H_

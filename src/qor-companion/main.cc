@@ -12,7 +12,9 @@ int main() {
   try {
     qor::serve_stdio();
   } catch (...) {
-    // Only exhausted memory can get here; the contract is still a quiet exit.
+    // Failures are values throughout, so only an exception of the standard
+    // library itself (std::bad_alloc, say) can get here; the process still
+    // ends quietly with status 0.
   }
   return 0;
 }

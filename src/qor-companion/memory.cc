@@ -1,7 +1,5 @@
 #include "qor-companion/memory.h"
 
-#include <variant>
-
 #include "qor-companion/platform.h"
 #include "qor-companion/unicode_text.h"
 #include "qor-sanitize/sanitize.h"
@@ -14,11 +12,9 @@ constexpr std::string_view CONVERTED_PNG_START = "\xC2\x89PNG";
 constexpr std::string_view CONVERTED_JPEG_START = "\xC3\xBF\xC3\x98\xC3\xBF";
 constexpr std::string_view DATA_IMAGE_URL = "data:image/";
 
-bool memory_opt_in() { return env_text("QOR_MEMORY") == "1"; }
-
-std::filesystem::path config_base() {
-  if (auto xdg = env_text("XDG_CONFIG_HOME")) return *xdg;
-  if (auto home = env_text("HOME")) return std::filesystem::path(*home) / ".config";
+std::filesystem::path config_base(const Settings& settings) {
+  if (settings.xdg_config_home) return *settings.xdg_config_home;
+  if (settings.home) return std::filesystem::path(*settings.home) / ".config";
   return std::filesystem::path(".") / ".config";
 }
 
@@ -43,36 +39,41 @@ OrError<std::optional<std::string>> vet_memory_text(const std::filesystem::path&
   if (looks_like_image(bytes)) {
     return ErrorMessage{"memory refuses screenshot/raw binary payloads"};
   }
-  return std::optional<std::string>(sanitize(bytes, MEMORY_FILE_LIMIT));
+  return sanitize(bytes, MEMORY_FILE_LIMIT);
 }
 
 }  // namespace
 
-std::filesystem::path memory_dir() {
-  if (auto dir = env_text("QOR_MEMORY_DIR")) return *dir;
-  return config_base() / "qor" / "memory";
+namespace internal {
+
+std::filesystem::path memory_dir(const Settings& settings) {
+  if (settings.memory_dir) return *settings.memory_dir;
+  return config_base(settings) / "qor" / "memory";
 }
 
 OrError<std::optional<std::string>> read_memory_file(const std::filesystem::path& path) {
-  if (!regular_file_exists(path)) return std::optional<std::string>();
+  if (!regular_file_exists(path)) return std::nullopt;
   // One byte past the limit is enough to refuse an oversized file.
-  OrError<std::string> bytes = read_file_prefix(path, MEMORY_FILE_LIMIT + 1);
-  if (auto* error = std::get_if<ErrorMessage>(&bytes)) return std::move(*error);
-  return vet_memory_text(path, std::get<std::string>(bytes));
+  return read_file_prefix(path, MEMORY_FILE_LIMIT + 1)
+      .and_then([&path](const std::string& bytes) { return vet_memory_text(path, bytes); });
 }
 
-OrError<MemorySnapshot> load_memory() {
-  MemorySnapshot snapshot{memory_dir(), memory_opt_in(), std::nullopt, std::nullopt};
+}  // namespace internal
+
+OrError<MemorySnapshot> load_memory(const Settings& settings) {
+  MemorySnapshot snapshot{internal::memory_dir(settings), settings.memory_opt_in,
+                          std::nullopt, std::nullopt};
   if (!snapshot.enabled) return snapshot;
-  if (auto error = create_directory_with_parents(snapshot.dir)) return std::move(*error);
+  if (auto created = create_directory_with_parents(snapshot.dir); !created) {
+    return std::move(created).error();
+  }
+  auto profile = internal::read_memory_file(snapshot.dir / "PROFILE.md");
+  if (!profile) return std::move(profile).error();
+  auto volatile_text = internal::read_memory_file(snapshot.dir / "VOLATILE.md");
+  if (!volatile_text) return std::move(volatile_text).error();
 
-  auto profile = read_memory_file(snapshot.dir / "PROFILE.md");
-  if (auto* error = std::get_if<ErrorMessage>(&profile)) return std::move(*error);
-  auto volatile_text = read_memory_file(snapshot.dir / "VOLATILE.md");
-  if (auto* error = std::get_if<ErrorMessage>(&volatile_text)) return std::move(*error);
-
-  snapshot.profile = std::move(std::get<0>(profile));
-  snapshot.volatile_text = std::move(std::get<0>(volatile_text));
+  snapshot.profile = *std::move(profile);
+  snapshot.volatile_text = *std::move(volatile_text);
   return snapshot;
 }
 

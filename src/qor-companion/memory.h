@@ -6,7 +6,8 @@
 // with its parents (the only thing the server ever writes), and each file
 // must be a regular file of at most MEMORY_FILE_LIMIT bytes of UTF-8 text
 // without zero bytes or image payloads. A missing file is simply absent; a
-// refused one fails the whole load. Everything is read anew at every call.
+// refused one fails the whole load, and its message is a test aid only: the
+// instructions text drops it. The files are read anew at every call.
 #ifndef QOR_COMPANION_MEMORY_H_
 #define QOR_COMPANION_MEMORY_H_
 
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "qor-companion/or_error.h"
+#include "qor-companion/settings.h"
 
 namespace qor {
 
@@ -28,16 +30,19 @@ struct MemorySnapshot {
   std::optional<std::string> volatile_text;  // sanitized VOLATILE.md
 };
 
+OrError<MemorySnapshot> load_memory(const Settings& settings);
+
+namespace internal {
+
 // QOR_MEMORY_DIR unchanged, else the configuration base (XDG_CONFIG_HOME,
 // else HOME/.config, else ./.config) joined with "qor" and "memory".
-std::filesystem::path memory_dir();
-
-OrError<MemorySnapshot> load_memory();
+std::filesystem::path memory_dir(const Settings& settings);
 
 // The sanitized text of one memory file, or nothing when the path is not a
 // regular file.
 OrError<std::optional<std::string>> read_memory_file(const std::filesystem::path& path);
 
+}  // namespace internal
 }  // namespace qor
 
 #endif  // QOR_COMPANION_MEMORY_H_

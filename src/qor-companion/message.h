@@ -1,5 +1,7 @@
 // JSON-RPC 2.0 message handling: decides whether a parsed line is a request
-// that deserves a reply and hands each request to the dispatch.
+// that deserves a reply, hands each request to the dispatch, and wraps what
+// comes back into the reply. This is the one place that builds a reply
+// around a request's id.
 //
 // A value that is not an object, or whose "jsonrpc" is not the string "2.0",
 // gets INVALID_REQUEST; a message without "id" gets no reply at all; every
@@ -8,21 +10,14 @@
 #define QOR_COMPANION_MESSAGE_H_
 
 #include <optional>
-#include <string_view>
 
+#include "qor-companion/settings.h"
 #include "qor-contracts/json.h"
 
 namespace qor {
 
-struct RpcRequest {
-  JsonValue id;                       // echoed unchanged in the reply
-  std::string_view method;            // into the message; empty when absent
-                                      // or not a string
-  const JsonValue* params = nullptr;  // into the message; null when absent
-};
-
 std::optional<JsonValue> handle_message(const JsonValue& message,
-                                        std::string_view server_version);
+                                        const Settings& settings);
 
 }  // namespace qor
 

@@ -6,7 +6,6 @@
 #include "qor-companion/server_identity.h"
 #include "qor-companion/tool_calls.h"
 #include "qor-companion/tool_catalogue.h"
-#include "qor-contracts/jsonrpc.h"
 #include "qor-contracts/protocol.h"
 
 namespace qor {
@@ -19,27 +18,23 @@ std::optional<std::string_view> requested_protocol_version(const JsonValue* para
   return version->get_ref<const std::string&>();
 }
 
-JsonValue initialize_result(const JsonValue* params, std::string_view server_version) {
+JsonValue initialize_result(const JsonValue* params, const Settings& settings) {
   JsonValue result = JsonValue::object();
   result["protocolVersion"] =
       select_initialize_version(requested_protocol_version(params));
   result["capabilities"] = server_capabilities();
-  result["serverInfo"] = server_info(server_version);
-  result["instructions"] = build_instructions();
+  result["serverInfo"] = server_info();
+  result["instructions"] = build_instructions(settings);
   return result;
 }
 
 }  // namespace
 
-JsonValue handle_method(const RpcRequest& request, std::string_view server_version) {
-  if (request.method == "initialize") {
-    return success_reply(request.id, initialize_result(request.params, server_version));
-  }
-  if (request.method == "tools/list") {
-    return success_reply(request.id, tool_catalogue());
-  }
-  if (request.method == "tools/call") return call_tool(request.id, request.params);
-  return error_reply(request.id, method_not_found(request.method));
+RpcResult handle_method(const RpcRequest& request, const Settings& settings) {
+  if (request.method == "initialize") return initialize_result(request.params, settings);
+  if (request.method == "tools/list") return tool_catalogue();
+  if (request.method == "tools/call") return call_tool(request.params, settings);
+  return method_not_found(request.method);
 }
 
 JsonValue server_capabilities() {

@@ -1,19 +1,17 @@
-// The method handler: answers "initialize", "tools/list" and "tools/call",
-// and METHOD_NOT_FOUND for every other name. It keeps no state: each result
-// is built afresh from constants, the environment and the files that the
-// instructions read.
+// The second routing step, by method: answers "initialize", "tools/list"
+// and "tools/call", and METHOD_NOT_FOUND for every other name. It keeps no
+// state: each result is built afresh from constants, the settings and the
+// files that the tools and the instructions read.
 #ifndef QOR_COMPANION_METHOD_HANDLER_H_
 #define QOR_COMPANION_METHOD_HANDLER_H_
 
-#include <string_view>
-
-#include "qor-companion/message.h"
+#include "qor-companion/settings.h"
 #include "qor-contracts/json.h"
+#include "qor-contracts/jsonrpc.h"
 
 namespace qor {
 
-// Returns the complete reply for `request`.
-JsonValue handle_method(const RpcRequest& request, std::string_view server_version);
+RpcResult handle_method(const RpcRequest& request, const Settings& settings);
 
 // {"tools":{"listChanged":false}}: the only capability the server announces.
 JsonValue server_capabilities();

@@ -1,13 +1,16 @@
-// A value, or the message that says why there is none.
+// How the loaders behind the tools and the instructions text fail: an
+// Expected whose error is a message, OrError<T>.
 //
-// The loaders behind the tools and the instructions text report every
-// failure this way instead of throwing; a caller that has no use for the
-// message simply leaves the section or the text out.
+// The messages are exact and the tests pin them, but they are a test aid,
+// not part of the product: no client ever reads one. The instructions text
+// drops every loader error and leaves its section out, and the host
+// inventory turns a failed read into an empty list.
 #ifndef QOR_COMPANION_OR_ERROR_H_
 #define QOR_COMPANION_OR_ERROR_H_
 
 #include <string>
-#include <variant>
+
+#include "qor-contracts/expected.h"
 
 namespace qor {
 
@@ -16,7 +19,7 @@ struct ErrorMessage {
 };
 
 template <typename T>
-using OrError = std::variant<T, ErrorMessage>;
+using OrError = Expected<T, ErrorMessage>;
 
 }  // namespace qor
 

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <limits>
 #include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
-
-#include "qor-companion/unicode_text.h"
 
 namespace qor {
 namespace {
@@ -43,18 +40,6 @@ OrError<std::string> read_up_to(int fd, std::size_t max_bytes) {
 
 }  // namespace
 
-std::optional<std::string> env_raw(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
-std::optional<std::string> env_text(const char* name) {
-  std::optional<std::string> value = env_raw(name);
-  if (value && !is_valid_utf8(*value)) return std::nullopt;
-  return value;
-}
-
 bool regular_file_exists(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(std::filesystem::status(path, error));
@@ -76,13 +61,12 @@ OrError<std::string> read_file_prefix(const std::filesystem::path& path,
   return bytes;
 }
 
-std::optional<ErrorMessage> create_directory_with_parents(
-    const std::filesystem::path& path) {
-  if (path.empty()) return std::nullopt;
+OrError<void> create_directory_with_parents(const std::filesystem::path& path) {
+  if (path.empty()) return {};
   std::error_code error;
   std::filesystem::create_directories(path, error);
   if (error) return ErrorMessage{error.message()};
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace qor

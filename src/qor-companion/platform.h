@@ -1,32 +1,18 @@
 // The operating-system services through which the server reads its
-// configuration: environment lookup, file status, file reads and directory
-// creation. Nothing here caches: every call asks the system again.
-//
-// Environment values are text. env_text is the lookup for every variable the
-// server reads, and a value that is not valid UTF-8 counts as unset there,
-// exactly like a missing variable. The one exception is the skills directory
-// (QOR_SKILLS), which names a path rather than text: env_raw returns any
-// present value, whatever its bytes.
-//
-// Files are opened, read and closed within one call. Failures come back as
-// the operating system's error text.
+// configuration files: file status, file reads and directory creation.
+// Nothing here caches: every call asks the system again. Files are opened,
+// read and closed within one call. Failures come back as the operating
+// system's error text, which no client ever sees.
 #ifndef QOR_COMPANION_PLATFORM_H_
 #define QOR_COMPANION_PLATFORM_H_
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "qor-companion/or_error.h"
 
 namespace qor {
-
-// The variable's value when it is present and valid UTF-8.
-std::optional<std::string> env_text(const char* name);
-
-// The variable's value when it is present, as raw bytes.
-std::optional<std::string> env_raw(const char* name);
 
 // True when the path, with links followed, is a regular file; any failure to
 // find out counts as false.
@@ -41,8 +27,8 @@ OrError<std::string> read_file_prefix(const std::filesystem::path& path,
                                       std::size_t max_bytes);
 
 // Creates the directory and every missing parent. An existing directory, and
-// the empty path, succeed without any action. Returns the error, if any.
-std::optional<ErrorMessage> create_directory_with_parents(
+// the empty path, succeed without any action.
+OrError<void> create_directory_with_parents(
     const std::filesystem::path& path);
 
 }  // namespace qor

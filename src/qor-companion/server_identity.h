@@ -11,12 +11,12 @@ namespace qor {
 inline constexpr std::string_view SERVER_NAME = "qor-companion";
 inline constexpr std::string_view SERVER_VERSION = "1.0.0";
 
-// {"name":SERVER_NAME,"version":server_version}, as "initialize" and the
+// {"name":SERVER_NAME,"version":SERVER_VERSION}, as "initialize" and the
 // result metadata both describe the server.
-inline JsonValue server_info(std::string_view server_version) {
+inline JsonValue server_info() {
   JsonValue info = JsonValue::object();
   info["name"] = SERVER_NAME;
-  info["version"] = server_version;
+  info["version"] = SERVER_VERSION;
   return info;
 }
 

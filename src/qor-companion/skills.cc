@@ -1,7 +1,6 @@
 #include "qor-companion/skills.h"
 
 #include <algorithm>
-#include <variant>
 
 #include "qor-companion/platform.h"
 #include "qor-companion/unicode_text.h"
@@ -33,27 +32,34 @@ struct SkillChoice {
   std::optional<std::string> reference;
 };
 
+// The reference that `load` finds for the name asked for; none when no
+// reference was asked for.
+template <typename Load>
+OrError<std::optional<SkillReference>> load_reference_if_asked(
+    const std::optional<std::string>& name, Load load) {
+  if (!name) return std::nullopt;
+  return load(*name).transform(
+      [](SkillReference reference) { return std::optional(std::move(reference)); });
+}
+
 OrError<ActiveSkill> load_embedded(const SkillChoice& choice) {
   if (choice.id != EMBEDDED_SKILL_ID) return skill_not_found(choice.id);
-  std::optional<SkillReference> reference;
-  if (choice.reference) {
-    auto found = embedded_reference(*choice.reference);
-    if (auto* error = std::get_if<ErrorMessage>(&found)) return std::move(*error);
-    reference = std::move(std::get<SkillReference>(found));
-  }
-  if (!is_valid_utf8(EMBEDDED_SKILL_DOCUMENT)) return ErrorMessage{"skill file is not utf-8"};
-  return ActiveSkill{choice.id, sanitize(EMBEDDED_SKILL_DOCUMENT, SKILL_FILE_LIMIT),
-                     std::move(reference)};
+  auto reference = load_reference_if_asked(choice.reference, internal::embedded_reference);
+  if (!reference) return std::move(reference).error();
+  return internal::decode_skill_text(EMBEDDED_SKILL_DOCUMENT).transform([&](std::string body) {
+    return ActiveSkill{choice.id, std::move(body), *std::move(reference)};
+  });
 }
 
 OrError<SkillReference> load_directory_reference(const std::filesystem::path& skill_dir,
                                                  const std::string& name) {
-  if (auto error = validate_reference_name(name)) return std::move(*error);
+  if (auto valid = internal::validate_reference_name(name); !valid) {
+    return std::move(valid).error();
+  }
   std::filesystem::path path = skill_dir / "references" / name;
   if (!regular_file_exists(path)) return reference_not_found(name);
-  auto text = read_skill_file(path);
-  if (auto* error = std::get_if<ErrorMessage>(&text)) return std::move(*error);
-  return SkillReference{name, std::move(std::get<std::string>(text))};
+  return internal::read_skill_file(path).transform(
+      [&name](std::string text) { return SkillReference{name, std::move(text)}; });
 }
 
 OrError<ActiveSkill> load_from_directory(const std::filesystem::path& skills_dir,
@@ -61,66 +67,61 @@ OrError<ActiveSkill> load_from_directory(const std::filesystem::path& skills_dir
   std::filesystem::path skill_dir = skills_dir / choice.id;
   std::filesystem::path document = skill_dir / "SKILL.md";
   if (!regular_file_exists(document)) return skill_not_found(choice.id);
-  auto body = read_skill_file(document);
-  if (auto* error = std::get_if<ErrorMessage>(&body)) return std::move(*error);
-  std::optional<SkillReference> reference;
-  if (choice.reference) {
-    auto found = load_directory_reference(skill_dir, *choice.reference);
-    if (auto* error = std::get_if<ErrorMessage>(&found)) return std::move(*error);
-    reference = std::move(std::get<SkillReference>(found));
-  }
-  return ActiveSkill{choice.id, std::move(std::get<std::string>(body)),
-                     std::move(reference)};
+  auto body = internal::read_skill_file(document);
+  if (!body) return std::move(body).error();
+  auto reference = load_reference_if_asked(choice.reference, [&](const std::string& name) {
+    return load_directory_reference(skill_dir, name);
+  });
+  if (!reference) return std::move(reference).error();
+  return ActiveSkill{choice.id, *std::move(body), *std::move(reference)};
 }
 
 }  // namespace
 
-OrError<std::optional<ActiveSkill>> load_active_skill() {
-  std::optional<std::string> requested = env_text("QOR_COMPANION_SKILL");
-  if (!requested) return std::nullopt;
-  SkillChoice choice{std::string(trim_white_space(*requested)),
-                     env_text("QOR_COMPANION_SKILL_REF")};
+OrError<std::optional<ActiveSkill>> load_active_skill(const Settings& settings) {
+  if (!settings.skill) return std::nullopt;
+  SkillChoice choice{std::string(trim_white_space(*settings.skill)), settings.skill_reference};
   if (choice.id.empty()) return std::nullopt;
-  std::optional<std::string> skills_dir = env_raw("QOR_SKILLS");
-  if (auto error = validate_skill_id(choice.id)) return std::move(*error);
-
-  OrError<ActiveSkill> skill = skills_dir ? load_from_directory(*skills_dir, choice)
-                                          : load_embedded(choice);
-  if (auto* error = std::get_if<ErrorMessage>(&skill)) return std::move(*error);
-  return std::optional<ActiveSkill>(std::move(std::get<ActiveSkill>(skill)));
+  if (auto valid = internal::validate_skill_id(choice.id); !valid) {
+    return std::move(valid).error();
+  }
+  OrError<ActiveSkill> skill = settings.skills_dir
+                                   ? load_from_directory(*settings.skills_dir, choice)
+                                   : load_embedded(choice);
+  return std::move(skill).transform(
+      [](ActiveSkill active) { return std::optional(std::move(active)); });
 }
 
-std::optional<ErrorMessage> validate_skill_id(std::string_view id) {
+namespace internal {
+
+OrError<void> validate_skill_id(std::string_view id) {
   if (!id.empty() && id.size() <= MAX_NAME_BYTES &&
       std::all_of(id.begin(), id.end(), is_id_char)) {
-    return std::nullopt;
+    return {};
   }
   return ErrorMessage{"skill id must be [A-Za-z0-9_-]{1,64}"};
 }
 
-std::optional<ErrorMessage> validate_reference_name(std::string_view name) {
+OrError<void> validate_reference_name(std::string_view name) {
   if (!name.empty() && name.size() <= MAX_NAME_BYTES &&
       std::all_of(name.begin(), name.end(), is_reference_char) &&
       name.find("..") == std::string_view::npos) {
-    return std::nullopt;
+    return {};
   }
   return ErrorMessage{"reference name invalid"};
 }
 
 OrError<SkillReference> embedded_reference(std::string_view name) {
-  if (auto error = validate_reference_name(name)) return std::move(*error);
+  if (auto valid = validate_reference_name(name); !valid) return std::move(valid).error();
   auto row = std::find_if(EMBEDDED_REFERENCES.begin(), EMBEDDED_REFERENCES.end(),
                           [name](const EmbeddedReference& r) { return r.name == name; });
   if (row == EMBEDDED_REFERENCES.end()) return reference_not_found(name);
-  auto text = decode_skill_text(row->text);
-  if (auto* error = std::get_if<ErrorMessage>(&text)) return std::move(*error);
-  return SkillReference{std::string(name), std::move(std::get<std::string>(text))};
+  return decode_skill_text(row->text).transform(
+      [name](std::string text) { return SkillReference{std::string(name), std::move(text)}; });
 }
 
 OrError<std::string> read_skill_file(const std::filesystem::path& path) {
-  auto bytes = read_file_prefix(path, SKILL_FILE_LIMIT + 1);
-  if (auto* error = std::get_if<ErrorMessage>(&bytes)) return std::move(*error);
-  return decode_skill_text(std::get<std::string>(bytes));
+  return read_file_prefix(path, SKILL_FILE_LIMIT + 1).and_then(decode_skill_text);
 }
 
 OrError<std::string> decode_skill_text(std::string_view bytes) {
@@ -131,4 +132,5 @@ OrError<std::string> decode_skill_text(std::string_view bytes) {
   return sanitize(bytes, SKILL_FILE_LIMIT);
 }
 
+}  // namespace internal
 }  // namespace qor

@@ -10,8 +10,9 @@
 // The id and reference-name rules admit no separator and no parent step, so
 // every path stays inside the skills directory. Each document must be valid
 // UTF-8 of at most SKILL_FILE_LIMIT bytes and is sanitized to that many
-// characters. A failure in the reference fails the whole skill. Everything
-// is read anew at every call.
+// characters. A failure in the reference fails the whole skill; its message
+// is a test aid only, as the instructions text drops it. The documents are
+// read anew at every call.
 #ifndef QOR_COMPANION_SKILLS_H_
 #define QOR_COMPANION_SKILLS_H_
 
@@ -23,6 +24,7 @@
 
 #include "qor-companion/embedded_skill_pack.h"
 #include "qor-companion/or_error.h"
+#include "qor-companion/settings.h"
 
 namespace qor {
 
@@ -40,11 +42,13 @@ struct ActiveSkill {
 };
 
 // Nothing when no skill is chosen.
-OrError<std::optional<ActiveSkill>> load_active_skill();
+OrError<std::optional<ActiveSkill>> load_active_skill(const Settings& settings);
 
-// Both return the rule's error, if broken.
-std::optional<ErrorMessage> validate_skill_id(std::string_view id);
-std::optional<ErrorMessage> validate_reference_name(std::string_view name);
+namespace internal {
+
+// Both fail with the rule's error when it is broken.
+OrError<void> validate_skill_id(std::string_view id);
+OrError<void> validate_reference_name(std::string_view name);
 
 // A reference of the embedded pack, by exact name.
 OrError<SkillReference> embedded_reference(std::string_view name);
@@ -55,6 +59,7 @@ OrError<std::string> read_skill_file(const std::filesystem::path& path);
 // The sanitized text of one document's bytes.
 OrError<std::string> decode_skill_text(std::string_view bytes);
 
+}  // namespace internal
 }  // namespace qor
 
 #endif  // QOR_COMPANION_SKILLS_H_

@@ -1,7 +1,5 @@
 #include "qor-companion/ssh_hosts.h"
 
-#include <variant>
-
 #include "qor-companion/platform.h"
 #include "qor-companion/unicode_text.h"
 
@@ -31,9 +29,11 @@ std::optional<std::string_view> line_alias(std::string_view line) {
 
 }  // namespace
 
-std::optional<std::string> ssh_config_path() {
-  if (auto path = env_text("QOR_SSH_CONFIG")) return path;
-  if (auto home = env_text("HOME")) return *home + "/.ssh/config";
+namespace internal {
+
+std::optional<std::string> ssh_config_path(const Settings& settings) {
+  if (settings.ssh_config) return settings.ssh_config;
+  if (settings.home) return *settings.home + "/.ssh/config";
   return std::nullopt;
 }
 
@@ -48,14 +48,15 @@ std::vector<std::string> ssh_config_hosts(std::string_view config) {
   return aliases;
 }
 
-std::string host_inventory() {
-  std::optional<std::string> path = ssh_config_path();
+}  // namespace internal
+
+std::string host_inventory(const Settings& settings) {
+  std::optional<std::string> path = internal::ssh_config_path(settings);
   if (!path) return "";
   OrError<std::string> config = read_file(*path);
-  auto* text = std::get_if<std::string>(&config);
-  if (text == nullptr || !is_valid_utf8(*text)) return "";
+  if (!config || !is_valid_utf8(*config)) return "";
   std::string inventory;
-  for (const std::string& alias : ssh_config_hosts(*text)) {
+  for (const std::string& alias : internal::ssh_config_hosts(*config)) {
     if (!inventory.empty()) inventory += '\n';
     inventory += alias;
   }

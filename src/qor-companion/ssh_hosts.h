@@ -14,20 +14,25 @@
 #include <string_view>
 #include <vector>
 
+#include "qor-companion/settings.h"
+
 namespace qor {
 
+// The aliases of the configuration file, one a line with no line feed after
+// the last; empty when there is no path or the file cannot be read whole as
+// UTF-8 text. The file is read at every call.
+std::string host_inventory(const Settings& settings);
+
+namespace internal {
+
 // QOR_SSH_CONFIG unchanged (even empty), else HOME + "/.ssh/config" joined
-// as text, else nothing. Read from the environment at every call.
-std::optional<std::string> ssh_config_path();
+// as text, else nothing.
+std::optional<std::string> ssh_config_path(const Settings& settings);
 
 // The aliases in line order; `config` must be valid UTF-8.
 std::vector<std::string> ssh_config_hosts(std::string_view config);
 
-// The aliases of the configuration file, one a line with no line feed after
-// the last; empty when there is no path or the file cannot be read whole as
-// UTF-8 text.
-std::string host_inventory();
-
+}  // namespace internal
 }  // namespace qor
 
 #endif  // QOR_COMPANION_SSH_HOSTS_H_

@@ -8,7 +8,7 @@
 
 #include "qor-companion/line_reader.h"
 #include "qor-companion/message.h"
-#include "qor-companion/server_identity.h"
+#include "qor-companion/settings.h"
 #include "qor-companion/unicode_text.h"
 #include "qor-contracts/json.h"
 
@@ -32,19 +32,13 @@ std::string_view strip_carriage_return(std::string_view line) {
   return line;
 }
 
-}  // namespace
-
 void serve(int input_fd, int output_fd) {
   LineReader reader(input_fd);
   std::string reply_text;
   std::string_view line;
   while (reader.next(line) == LineReader::Status::LINE) {
     if (!is_valid_utf8(line)) return;
-    std::string_view text = trim_white_space(strip_carriage_return(line));
-    if (text.empty()) continue;
-    std::optional<JsonValue> message = parse_json(text);
-    if (!message) continue;
-    std::optional<JsonValue> reply = handle_message(*message, SERVER_VERSION);
+    std::optional<JsonValue> reply = reply_to_line(line);
     if (!reply) continue;
     // Written straight to the descriptor in bounded pieces: nothing waits in
     // a buffer, so the reply is flushed before the next line is read.
@@ -54,6 +48,16 @@ void serve(int input_fd, int output_fd) {
     reply_text += '\n';
     if (!write_all(output_fd, reply_text)) return;
   }
+}
+
+}  // namespace
+
+std::optional<JsonValue> reply_to_line(std::string_view line) {
+  std::string_view text = trim_white_space(strip_carriage_return(line));
+  if (text.empty()) return std::nullopt;
+  std::optional<JsonValue> message = parse_json(text);
+  if (!message) return std::nullopt;
+  return handle_message(*message, read_settings());
 }
 
 void serve_stdio() { serve(STDIN_FILENO, STDOUT_FILENO); }

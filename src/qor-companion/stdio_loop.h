@@ -7,13 +7,21 @@
 #ifndef QOR_COMPANION_STDIO_LOOP_H_
 #define QOR_COMPANION_STDIO_LOOP_H_
 
+#include <optional>
+#include <string_view>
+
+#include "qor-contracts/json.h"
+
 namespace qor {
 
 // Serves standard input and output until the loop ends.
 void serve_stdio();
 
-// The same loop over any pair of file descriptors.
-void serve(int input_fd, int output_fd);
+// The reply to one line, given without its line feed, or nothing for a
+// blank line, a line that is not one JSON text, and a notification. `line`
+// must be valid UTF-8: the loop stops at the first line that is not. The
+// settings are read from the environment here, once for each message.
+std::optional<JsonValue> reply_to_line(std::string_view line);
 
 }  // namespace qor
 

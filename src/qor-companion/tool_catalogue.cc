@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "qor-companion/companion_tools.h"
+
 namespace qor {
 namespace {
 
@@ -26,7 +28,7 @@ JsonValue tool_descriptor(std::string_view name) {
 
 JsonValue tool_catalogue() {
   JsonValue tools = JsonValue::array();
-  for (std::string_view name : COMPANION_TOOLS) tools.push_back(tool_descriptor(name));
+  for (const CompanionTool& tool : COMPANION_TOOLS) tools.push_back(tool_descriptor(tool.name));
   JsonValue result = JsonValue::object();
   result["tools"] = std::move(tools);
   return result;

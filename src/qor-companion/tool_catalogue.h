@@ -1,18 +1,14 @@
-// The five companion tools as "tools/list" describes them.
+// "tools/list": every companion tool, described by its row.
 #ifndef QOR_COMPANION_TOOL_CATALOGUE_H_
 #define QOR_COMPANION_TOOL_CATALOGUE_H_
 
-#include <array>
 #include <string_view>
 
 #include "qor-contracts/json.h"
 
 namespace qor {
 
-inline constexpr std::array<std::string_view, 5> COMPANION_TOOLS = {
-    "companion_hosts", "companion_inspect", "companion_metrics",
-    "companion_logs", "companion_run"};
-
+// A tool's description is this prefix followed directly by its name.
 inline constexpr std::string_view TOOL_DESCRIPTION_PREFIX = "qor ";
 
 // The "tools/list" result: every tool, in COMPANION_TOOLS order, with no

@@ -1,7 +1,12 @@
-// JSON-RPC 2.0 reply shapes and the error codes the server sends.
+// JSON-RPC 2.0: the request as the handlers see it, what they answer with,
+// and the two reply shapes with the error codes the server sends.
 //
-// Every reply is built by success_reply or error_reply, so the member order
-// on the wire ("jsonrpc", "id", then "result" or "error") is fixed here.
+// Handlers return an RpcResult and never see a reply; the request's id is
+// wrapped around the outcome once, where the message was read. Every reply
+// is built by success_reply or error_reply, so the member order on the wire
+// ("jsonrpc", "id", then "result" or "error") is fixed here. An RpcError is
+// part of the product: its code, message and data go to the client as they
+// are.
 #ifndef QOR_CONTRACTS_JSONRPC_H_
 #define QOR_CONTRACTS_JSONRPC_H_
 
@@ -10,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "qor-contracts/expected.h"
 #include "qor-contracts/json.h"
 
 namespace qor {
@@ -19,11 +25,22 @@ inline constexpr std::int64_t METHOD_NOT_FOUND = -32601;
 inline constexpr std::int64_t INVALID_PARAMS = -32602;
 inline constexpr std::int64_t UNSUPPORTED_PROTOCOL_VERSION = -32022;
 
+// `method` and `params` point into the parsed message, which outlives the
+// request.
+struct RpcRequest {
+  JsonValue id;                       // echoed unchanged in the reply
+  std::string_view method;            // empty when absent or not a string
+  const JsonValue* params = nullptr;  // null when absent
+};
+
 struct RpcError {
   std::int64_t code;
   std::string message;
   std::optional<JsonValue> data;
 };
+
+// The outcome of a request: its result, or the error its reply carries.
+using RpcResult = Expected<JsonValue, RpcError>;
 
 JsonValue success_reply(JsonValue id, JsonValue result);
 

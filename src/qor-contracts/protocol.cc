@@ -54,7 +54,7 @@ const JsonValue* envelope_meta(const JsonValue* params) {
   return &*meta;
 }
 
-std::variant<RequestEnvelope, RpcError> check_envelope(const JsonValue& meta) {
+Expected<RequestEnvelope, RpcError> check_envelope(const JsonValue& meta) {
   if (!meta.contains(PROTOCOL_VERSION_KEY) ||
       !meta.contains(CLIENT_CAPABILITIES_KEY)) {
     return missing_keys_error(meta);

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "qor-contracts/expected.h"
 #include "qor-contracts/json.h"
 #include "qor-contracts/jsonrpc.h"
 
@@ -51,7 +51,7 @@ std::string_view select_initialize_version(
 const JsonValue* envelope_meta(const JsonValue* params);
 
 // Checks an envelope-mode _meta object; the error is sent as it is.
-std::variant<RequestEnvelope, RpcError> check_envelope(const JsonValue& meta);
+Expected<RequestEnvelope, RpcError> check_envelope(const JsonValue& meta);
 
 // The refusal of "server/discover" in plain mode.
 RpcError discover_requires_envelope();

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "qor-contracts/jsonrpc.h"
 #include "reply_for.h"
 
 namespace qor {
@@ -100,13 +99,13 @@ TEST(Dispatch, EnvelopeErrorsAndRefusalsCarryNoMetadata) {
 }
 
 std::string with_metadata(std::string_view result, std::string_view method) {
-  JsonValue reply = success_reply(1, *parse_json(result));
-  add_result_metadata(reply, method, "9.9");
-  return write_json(reply["result"]);
+  JsonValue value = *parse_json(result);
+  internal::add_result_metadata(value, method);
+  return write_json(value);
 }
 
 TEST(Dispatch, MetadataKeepsWhatTheResultAlreadyHas) {
-  const std::string info = R"({"io.modelcontextprotocol/serverInfo":{"name":"qor-companion","version":"9.9"}})";
+  const std::string info = R"({"io.modelcontextprotocol/serverInfo":{"name":"qor-companion","version":"1.0.0"}})";
   struct Case {
     const char* result;
     const char* method;
@@ -122,13 +121,16 @@ TEST(Dispatch, MetadataKeepsWhatTheResultAlreadyHas) {
       {R"({"_meta":{"a":1,"io.modelcontextprotocol/serverInfo":0}})", "tools/call",
        R"({"_meta":{"a":1,"io.modelcontextprotocol/serverInfo":0},"resultType":"complete"})"},
       {"[1]", "tools/list", "[1]"},
+      {"null", "tools/list", "null"},
   };
   for (const auto& c : cases) EXPECT_EQ(with_metadata(c.result, c.method), c.expected) << c.result;
+}
 
-  JsonValue error = error_reply(1, method_not_found("x"));
-  std::string before = write_json(error);
-  add_result_metadata(error, "tools/list", "1.0.0");
-  EXPECT_EQ(write_json(error), before);
+// Metadata goes on results only: an error of a method whose results may be
+// cached is sent as it is.
+TEST(Dispatch, EnvelopeErrorsOfCachedMethodsGetNoMetadata) {
+  const std::string error = R"({"jsonrpc":"2.0","id":3,"error":{"code":-32601,"message":"method not found: resources/read"}})";
+  EXPECT_EQ(reply_for(request("resources/read", "{" + ENVELOPE + "}")), error);
 }
 
 }  // namespace

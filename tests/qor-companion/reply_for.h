@@ -1,5 +1,5 @@
-// Runs one request line through message handling and returns the compact
-// reply, or "" when there is none.
+// Runs one request line through message handling with no setting given and
+// returns the compact reply, or "" when there is none.
 #ifndef QOR_TESTS_QOR_COMPANION_REPLY_FOR_H_
 #define QOR_TESTS_QOR_COMPANION_REPLY_FOR_H_
 
@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "qor-companion/message.h"
-#include "qor-companion/server_identity.h"
+#include "qor-companion/settings.h"
 #include "qor-contracts/json.h"
 
 namespace qor {
 
 inline std::string reply_for(std::string_view line) {
-  auto reply = handle_message(*parse_json(line), SERVER_VERSION);
+  auto reply = handle_message(*parse_json(line), Settings{});
   return reply ? write_json(*reply) : "";
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 
 namespace qor {
 namespace {
@@ -49,8 +48,8 @@ TEST(Protocol, EnvelopeModeNeedsTheVersionKeyInAMetaObject) {
 
 std::string checked_error(std::string_view meta) {
   auto result = check_envelope(json(meta));
-  if (std::holds_alternative<RequestEnvelope>(result)) return "<accepted>";
-  return write_json(error_reply(7, std::get<RpcError>(std::move(result))));
+  if (result) return "<accepted>";
+  return write_json(error_reply(7, std::move(result).error()));
 }
 
 TEST(Protocol, EnvelopeChecksRunInOrderWithExactErrors) {
@@ -85,15 +84,16 @@ TEST(Protocol, AcceptedEnvelopeCopiesItsValues) {
                        R"("io.modelcontextprotocol/clientCapabilities":{"a":1},)" +
                        R"("io.modelcontextprotocol/clientInfo":)" + info + "}";
     auto result = check_envelope(json(meta));
-    ASSERT_TRUE(std::holds_alternative<RequestEnvelope>(result)) << info;
-    const auto& envelope = std::get<RequestEnvelope>(result);
+    ASSERT_TRUE(result) << info;
+    const RequestEnvelope& envelope = *result;
     EXPECT_EQ(envelope.protocol_version, "2026-07-28");
     EXPECT_EQ(write_json(envelope.client_capabilities), R"({"a":1})");
     EXPECT_EQ(write_json(*envelope.client_info), info);
   }
   auto without_info = check_envelope(json(
       R"({"io.modelcontextprotocol/protocolVersion":"2026-07-28","io.modelcontextprotocol/clientCapabilities":{}})"));
-  EXPECT_FALSE(std::get<RequestEnvelope>(without_info).client_info);
+  ASSERT_TRUE(without_info);
+  EXPECT_FALSE(without_info->client_info);
 }
 
 TEST(Protocol, DiscoverResultAndRefusal) {

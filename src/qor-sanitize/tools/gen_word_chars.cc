@@ -1,4 +1,4 @@
-// Writes the table of Unicode word characters that word_chars.cc includes:
+// Writes the table of Unicode word characters that unicode_sets.cc includes:
 // the code point ranges of Alphabetic, marks (Mn, Mc, Me), decimal digits
 // (Nd), connector punctuation (Pc) and the join controls, as ICU knows them.
 //

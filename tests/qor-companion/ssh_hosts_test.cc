@@ -1,10 +1,14 @@
-// The "Host " line scanner over configuration texts.
+// The configuration path, the "Host " line scanner over configuration
+// texts, and the inventory they make together.
+#include "qor-companion/ssh_hosts.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "qor-companion/ssh_hosts.h"
+#include "temp_dir.h"
 
 namespace qor {
 namespace {
@@ -43,8 +47,41 @@ TEST(SshConfigHosts, ScansOnlyTheFirstPatternOfHostLines) {
       {"non-ASCII alias", "Host s\xC3\xA9rveur\n", {"s\xC3\xA9rveur"}},
   };
   for (const ScanCase& c : cases) {
-    EXPECT_EQ(ssh_config_hosts(c.config), c.aliases) << c.what;
+    EXPECT_EQ(internal::ssh_config_hosts(c.config), c.aliases) << c.what;
   }
+}
+
+TEST(SshConfigPath, PrefersTheVariableEvenWhenEmptyThenHome) {
+  struct Case {
+    const char* what;
+    Settings settings;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"nothing set", {}, std::nullopt},
+      {"home only", {.home = "/h"}, "/h/.ssh/config"},
+      {"home with a trailing slash", {.home = "/h/"}, "/h//.ssh/config"},
+      {"empty home", {.home = ""}, "/.ssh/config"},
+      {"variable wins", {.ssh_config = "cfg", .home = "/h"}, "cfg"},
+      {"empty variable wins", {.ssh_config = "", .home = "/h"}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(internal::ssh_config_path(c.settings), c.path) << c.what;
+  }
+}
+
+TEST(HostInventory, JoinsTheAliasesOfAReadableUtf8File) {
+  testing::TempDir dir;
+  auto config = dir.write("config", "Host a\nHost *\nHost b\n").string();
+  EXPECT_EQ(host_inventory({.ssh_config = config}), "a\nb");
+  dir.write("home/.ssh/config", "Host h\n");
+  EXPECT_EQ(host_inventory({.home = (dir.path() / "home").string()}), "h");
+
+  auto not_utf8 = dir.write("latin1", "Host caf\xE9\nHost b\n").string();
+  EXPECT_EQ(host_inventory({.ssh_config = not_utf8}), "");
+  EXPECT_EQ(host_inventory({.ssh_config = (dir.path() / "missing").string()}), "");
+  EXPECT_EQ(host_inventory({.ssh_config = dir.str()}), "");
+  EXPECT_EQ(host_inventory({.ssh_config = "", .home = (dir.path() / "home").string()}), "");
+  EXPECT_EQ(host_inventory({}), "");
 }
 
 }  // namespace

@@ -33,19 +33,19 @@ TEST(RenderMemory, AddsAHeadingPerFileAndKeepsTextsAsTheyAre) {
        "# PROFILE.md\n\n  p  \n\n# VOLATILE.md\n\n\nv\n\n"},
   };
   for (const MemoryCase& c : cases) {
-    EXPECT_EQ(render_memory(c.snapshot), c.body) << c.what;
+    EXPECT_EQ(internal::render_memory(c.snapshot), c.body) << c.what;
   }
 }
 
 TEST(RenderSkill, AddsTheReferenceBlockAfterTheBody) {
   ActiveSkill plain{"demo", "body\n", std::nullopt};
-  EXPECT_EQ(render_skill(plain), "# Active skill: demo\n\nbody\n\n");
+  EXPECT_EQ(internal::render_skill(plain), "# Active skill: demo\n\nbody\n\n");
 
   ActiveSkill empty{"demo", "", std::nullopt};
-  EXPECT_EQ(render_skill(empty), "# Active skill: demo\n\n\n");
+  EXPECT_EQ(internal::render_skill(empty), "# Active skill: demo\n\n\n");
 
   ActiveSkill referenced{"demo", "body", SkillReference{" ref.md", "notes"}};
-  EXPECT_EQ(render_skill(referenced),
+  EXPECT_EQ(internal::render_skill(referenced),
             "# Active skill: demo\n\nbody\n\n# Skill reference:  ref.md\n\nnotes\n");
 }
 

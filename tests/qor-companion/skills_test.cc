@@ -1,14 +1,14 @@
-// Skill id and reference-name rules, the embedded pack and the decoding of
-// skill documents.
+// Skill id and reference-name rules, the embedded pack, the decoding of
+// skill documents and the choice the settings make.
+#include "qor-companion/skills.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <variant>
 
-#include "qor-companion/skills.h"
 #include "qor-companion/unicode_text.h"
 #include "qor-sanitize/sanitize.h"
 #include "temp_dir.h"
@@ -16,14 +16,15 @@
 namespace qor {
 namespace {
 
-std::string error_of(const std::optional<ErrorMessage>& error) {
-  return error ? error->text : "";
-}
+using internal::decode_skill_text;
+using internal::embedded_reference;
+using internal::read_skill_file;
+using internal::validate_reference_name;
+using internal::validate_skill_id;
 
 template <typename T>
 std::string error_of(const OrError<T>& outcome) {
-  auto* error = std::get_if<ErrorMessage>(&outcome);
-  return error ? error->text : "";
+  return outcome ? "" : outcome.error().text;
 }
 
 std::string read_source_file(const std::filesystem::path& path) {
@@ -94,8 +95,8 @@ TEST(EmbeddedPack, DocumentsPassTheSanitizerUnchanged) {
 TEST(EmbeddedReference, LooksUpByExactName) {
   auto macos = embedded_reference("macos.md");
   ASSERT_EQ(error_of(macos), "");
-  EXPECT_EQ(std::get<SkillReference>(macos).name, "macos.md");
-  EXPECT_FALSE(std::get<SkillReference>(macos).text.empty());
+  EXPECT_EQ(macos->name, "macos.md");
+  EXPECT_FALSE(macos->text.empty());
 
   EXPECT_EQ(error_of(embedded_reference("MACOS.md")), "reference not found: MACOS.md");
   EXPECT_EQ(error_of(embedded_reference("macos")), "reference not found: macos");
@@ -112,19 +113,76 @@ TEST(DecodeSkillText, BoundsBytesThenChecksUtf8) {
             "skill file exceeds 65536 bytes");
   EXPECT_EQ(error_of(decode_skill_text("caf\xE9")), "skill file is not utf-8");
   EXPECT_EQ(error_of(decode_skill_text(std::string("a\0b", 3))), "");
-  EXPECT_EQ(std::get<std::string>(decode_skill_text("")), "");
+  EXPECT_EQ(*decode_skill_text(""), "");
 }
 
 TEST(ReadSkillFile, ReadsOnlyUpToOneBytePastTheLimit) {
   testing::TempDir dir;
   auto exact = dir.write("exact.md", std::string(SKILL_FILE_LIMIT, 'a'));
-  EXPECT_EQ(std::get<std::string>(read_skill_file(exact)).size(), SKILL_FILE_LIMIT);
+  EXPECT_EQ(read_skill_file(exact)->size(), SKILL_FILE_LIMIT);
   auto huge = dir.write("huge.md", std::string(8 * SKILL_FILE_LIMIT, 'a'));
   EXPECT_EQ(error_of(read_skill_file(huge)), "skill file exceeds 65536 bytes");
   // An endless file: reading it whole would never return.
   EXPECT_EQ(error_of(read_skill_file("/dev/zero")), "skill file exceeds 65536 bytes");
   EXPECT_NE(error_of(read_skill_file(dir.path() / "missing.md")), "");
   EXPECT_NE(error_of(read_skill_file(dir.path())), "");
+}
+
+// The skill's id and reference name, or the load's error; "" when no skill is
+// chosen.
+std::string loaded(const Settings& settings) {
+  auto skill = load_active_skill(settings);
+  if (!skill) return "error: " + skill.error().text;
+  if (!*skill) return "";
+  const ActiveSkill& active = **skill;
+  return active.id + (active.reference ? " + " + active.reference->name : "");
+}
+
+TEST(LoadActiveSkill, TheSettingsChooseTheSkillAndWhereItComesFrom) {
+  testing::TempDir empty_pack;
+  struct Case {
+    const char* what;
+    Settings settings;
+    std::string outcome;
+  } cases[] = {
+      {"no skill", {.skill_reference = "macos.md", .skills_dir = "/nowhere"}, ""},
+      {"blank skill", {.skill = " \t\xC2\xA0", .skill_reference = "x"}, ""},
+      {"embedded, trimmed", {.skill = "  qor-debugging\n"}, "qor-debugging"},
+      {"embedded with a reference", {.skill = "qor-debugging", .skill_reference = "macos.md"},
+       "qor-debugging + macos.md"},
+      {"ids are case-sensitive", {.skill = "QOR-DEBUGGING"},
+       "error: skill not found: QOR-DEBUGGING"},
+      {"id rule", {.skill = "qor debugging"}, "error: skill id must be [A-Za-z0-9_-]{1,64}"},
+      {"empty reference", {.skill = "qor-debugging", .skill_reference = ""},
+       "error: reference name invalid"},
+      {"unknown reference", {.skill = "qor-debugging", .skill_reference = "MACOS.md"},
+       "error: reference not found: MACOS.md"},
+      {"no fallback to the embedded pack",
+       {.skill = "qor-debugging", .skills_dir = empty_pack.str()},
+       "error: skill not found: qor-debugging"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(loaded(c.settings), c.outcome) << c.what;
+}
+
+TEST(LoadActiveSkill, ReadsTheSkillsDirectory) {
+  testing::TempDir pack;
+  pack.write("demo/SKILL.md", "body");
+  pack.write("demo/references/notes.md", "notes");
+  auto target = pack.write("elsewhere/SKILL.md", "linked body");
+  std::filesystem::create_directory(pack.path() / "linked");
+  std::filesystem::create_symlink(target, pack.path() / "linked" / "SKILL.md");
+
+  auto skill = load_active_skill({.skill = "demo", .skill_reference = "notes.md",
+                                  .skills_dir = pack.str()});
+  ASSERT_TRUE(skill && *skill);
+  EXPECT_EQ((*skill)->body, "body");
+  EXPECT_EQ((*skill)->reference->text, "notes");
+
+  EXPECT_EQ(loaded({.skill = "linked", .skills_dir = pack.str()}), "linked");
+  EXPECT_EQ(loaded({.skill = "demo", .skill_reference = ".", .skills_dir = pack.str()}),
+            "error: reference not found: .");
+  EXPECT_EQ(loaded({.skill = "demo", .skill_reference = "a/b", .skills_dir = pack.str()}),
+            "error: reference name invalid");
 }
 
 }  // namespace

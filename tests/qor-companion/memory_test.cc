@@ -1,0 +1,147 @@
+// Where the memory directory is, the tests a memory file passes (in the
+// order that decides which message a file with several faults gets), and
+// what a load touches.
+#include "qor-companion/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace qor {
+namespace {
+
+using Outcome = OrError<std::optional<std::string>>;
+
+class MemoryFileTest : public ::testing::Test {
+ protected:
+  Outcome read(const std::string& bytes) {
+    return internal::read_memory_file(dir_.write("PROFILE.md", bytes));
+  }
+  std::string error(const std::string& bytes) {
+    Outcome outcome = read(bytes);
+    return outcome ? "(accepted)" : outcome.error().text;
+  }
+  std::optional<std::string> text(const std::string& bytes) {
+    Outcome outcome = read(bytes);
+    return outcome ? *outcome : "(refused)";
+  }
+  std::string profile_path() const { return (dir_.path() / "PROFILE.md").string(); }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(MemoryFileTest, AnythingButARegularFileIsAbsent) {
+  namespace fs = std::filesystem;
+  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "PROFILE.md"), std::nullopt);
+  fs::create_directory(dir_.path() / "dir.md");
+  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "dir.md"), std::nullopt);
+  fs::create_symlink(dir_.path() / "nowhere", dir_.path() / "dangling.md");
+  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "dangling.md"), std::nullopt);
+  EXPECT_EQ(*internal::read_memory_file(""), std::nullopt);
+}
+
+TEST_F(MemoryFileTest, LinksAreFollowed) {
+  auto target = dir_.write("target.md", "linked");
+  std::filesystem::create_symlink(target, dir_.path() / "link.md");
+  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "link.md"), "linked");
+}
+
+TEST_F(MemoryFileTest, PlainTextIsAcceptedUpToTheByteLimit) {
+  EXPECT_EQ(text(""), "");
+  EXPECT_EQ(text("PNG is a format\n"), "PNG is a format\n");
+  EXPECT_EQ(text("data:imag/png and Data:image/x\n"), "data:imag/png and Data:image/x\n");
+  // Not at the start, so accepted; the sanitizer then drops the C1 control.
+  EXPECT_EQ(text(" \xC2\x89PNG"), " PNG");
+  EXPECT_EQ(text(std::string(MEMORY_FILE_LIMIT, 'a')), std::string(MEMORY_FILE_LIMIT, 'a'));
+}
+
+TEST_F(MemoryFileTest, RefusalsComeInTheirOrder) {
+  const std::string size_message = profile_path() + " exceeds 32768 bytes";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"one byte too many", std::string(MEMORY_FILE_LIMIT + 1, 'a'), size_message},
+      {"too large and binary", std::string(MEMORY_FILE_LIMIT + 1, '\0'), size_message},
+      {"zero byte", std::string("a\0b", 3), "memory refuses binary files"},
+      {"zero byte and not UTF-8", std::string("\xFF\0", 2), "memory refuses binary files"},
+      {"not UTF-8", "caf\xE9", "memory file is not utf-8"},
+      {"raw PNG signature", "\x89PNG\r\n\x1A\n", "memory file is not utf-8"},
+      {"converted PNG", "\xC2\x89PNG\r\n", "memory refuses screenshot/raw binary payloads"},
+      {"converted JPEG", "\xC3\xBF\xC3\x98\xC3\xBF\xC3\xA0",
+       "memory refuses screenshot/raw binary payloads"},
+      {"data URL in prose", "see data:image/png;base64,AAAA here",
+       "memory refuses screenshot/raw binary payloads"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error(c.bytes), c.message) << c.what;
+}
+
+TEST(MemoryDir, TakesTheFirstSetBaseAsItIs) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    Settings settings;
+    fs::path dir;
+  } cases[] = {
+      {"nothing set", {}, fs::path(".") / ".config" / "qor" / "memory"},
+      {"home", {.home = "/h"}, "/h/.config/qor/memory"},
+      {"configuration home before home", {.home = "/h", .xdg_config_home = "/x"},
+       "/x/qor/memory"},
+      {"empty configuration home", {.home = "/h", .xdg_config_home = ""}, "qor/memory"},
+      {"relative configuration home", {.xdg_config_home = "x"}, "x/qor/memory"},
+      {"memory directory unchanged", {.home = "/h", .memory_dir = "/m", .xdg_config_home = "/x"},
+       "/m"},
+      {"empty memory directory", {.home = "/h", .memory_dir = ""}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(internal::memory_dir(c.settings), c.dir) << c.what;
+}
+
+TEST(LoadMemory, OffTouchesNothing) {
+  testing::TempDir dir;
+  const std::string memory = (dir.path() / "a" / "memory").string();
+  auto off = load_memory({.memory_dir = memory});
+  ASSERT_TRUE(off);
+  EXPECT_FALSE(off->enabled);
+  EXPECT_EQ(off->dir, memory);
+  EXPECT_FALSE(off->profile);
+  EXPECT_FALSE(std::filesystem::exists(memory));
+}
+
+TEST(LoadMemory, OnCreatesTheDirectoryAndReadsBothFiles) {
+  testing::TempDir dir;
+  const std::filesystem::path memory = dir.path() / "a" / "memory";
+  auto empty = load_memory({.memory_opt_in = true, .memory_dir = memory.string()});
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->enabled);
+  EXPECT_TRUE(std::filesystem::is_directory(memory));
+  EXPECT_FALSE(empty->profile);
+  EXPECT_FALSE(empty->volatile_text);
+
+  dir.write("a/memory/VOLATILE.md", "today");
+  auto volatile_only = load_memory({.memory_opt_in = true, .memory_dir = memory.string()});
+  ASSERT_TRUE(volatile_only);
+  EXPECT_FALSE(volatile_only->profile);
+  EXPECT_EQ(volatile_only->volatile_text, "today");
+}
+
+TEST(LoadMemory, OneRefusedFileOrAnUncreatableDirectoryFailsTheLoad) {
+  testing::TempDir dir;
+  dir.write("m/PROFILE.md", std::string("a\0b", 3));
+  dir.write("m/VOLATILE.md", "fine");
+  auto refused = load_memory({.memory_opt_in = true, .memory_dir = (dir.path() / "m").string()});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text, "memory refuses binary files");
+
+  auto file = dir.write("file", "x");
+  auto blocked = load_memory({.memory_opt_in = true, .memory_dir = (file / "memory").string()});
+  ASSERT_FALSE(blocked);
+  EXPECT_NE(blocked.error().text, "");
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,37 @@
+// How one line becomes the message that is handled: framing and the lines
+// that get no reply.
+#include "qor-companion/stdio_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qor {
+namespace {
+
+std::string reply_text(std::string_view line) {
+  auto reply = reply_to_line(line);
+  return reply ? write_json(*reply) : "";
+}
+
+TEST(ReplyToLine, TrimsTheLineEndAndWhiteSpaceBeforeParsing) {
+  const std::string reply =
+      R"({"jsonrpc":"2.0","id":1,"error":{"code":-32601,"message":"method not found: ping"}})";
+  const std::string request = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  for (const std::string& line : {request, request + "\r", " \t\xC2\xA0" + request + "  ",
+                                  "\xE3\x80\x80" + request + "\xE2\x80\xA8\r"}) {
+    EXPECT_EQ(reply_text(line), reply) << line;
+  }
+}
+
+TEST(ReplyToLine, SomeLinesGetNoReply) {
+  for (const char* line : {"", "  ", "\r", "\t\r", "hello", "{} {}", "\xEF\xBB\xBF{}",
+                           R"({"jsonrpc":"2.0","method":"ping"})"}) {
+    EXPECT_EQ(reply_text(line), "") << line;
+  }
+  EXPECT_EQ(reply_text("5"),
+            R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"invalid jsonrpc"}})");
+}
+
+}  // namespace
+}  // namespace qor

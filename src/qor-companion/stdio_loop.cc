@@ -42,9 +42,9 @@ void serve(int input_fd, int output_fd) {
     if (!is_valid_utf8(line)) return;
     std::string_view text = trim_white_space(strip_carriage_return(line));
     if (text.empty()) continue;
-    std::optional<JsonValue> message = parse_json(text);
+    std::optional<JsonDocument> message = parse_json(text);
     if (!message) continue;
-    std::optional<JsonValue> reply = handle_message(*message, SERVER_VERSION);
+    std::optional<JsonValue> reply = handle_message(to_json_value(message->root()), SERVER_VERSION);
     if (!reply) continue;
     // Written straight to the descriptor in bounded pieces: nothing waits in
     // a buffer, so the reply is flushed before the next line is read.

@@ -100,7 +100,7 @@ TEST(Dispatch, EnvelopeErrorsAndRefusalsCarryNoMetadata) {
 }
 
 std::string with_metadata(std::string_view result, std::string_view method) {
-  JsonValue reply = success_reply(1, *parse_json(result));
+  JsonValue reply = success_reply(1, to_json_value(parse_json(result)->root()));
   add_result_metadata(reply, method, "9.9");
   return write_json(reply["result"]);
 }

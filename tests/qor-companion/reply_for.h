@@ -13,7 +13,7 @@
 namespace qor {
 
 inline std::string reply_for(std::string_view line) {
-  auto reply = handle_message(*parse_json(line), SERVER_VERSION);
+  auto reply = handle_message(to_json_value(parse_json(line)->root()), SERVER_VERSION);
   return reply ? write_json(*reply) : "";
 }
 

@@ -9,21 +9,20 @@
 // - Decoded strings are never longer than their escaped form, so one buffer
 //   the size of the rest of the text, taken at the first escape, holds them
 //   all.
-// - Duplicate keys are found by scanning the members of a small object and
-//   through a hash table of member offsets in a larger one.
+// - Duplicate keys are resolved in linear time once each object is read.
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
-#include <functional>
 #include <limits>
-#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 #include "qor-contracts/json.h"
+#include "qor-contracts/json_large_array.h"
+#include "qor-contracts/json_duplicate_keys.h"
 #include "qor-contracts/json_node.h"
 
 namespace qor {
@@ -158,100 +157,12 @@ bool overflows_double(std::string_view token) {
   return exponent + (negative ? -written : written) > 0;
 }
 
-// Finds earlier members with the same key in one object under construction.
-// Key nodes are located by their offset from the object's node; table slots
-// keep that offset in the low OFFSET_BITS (2^40 nodes is far beyond any text
-// that fits in memory) and the top bits of the key's hash above it, so that
-// a probe rarely reads a key.
-class MemberKeys {
- public:
-  explicit MemberKeys(const JsonNode* object) : object_(object) {}
-
-  // The earlier key node with the text of `key`, or null when there is none
-  // and `key` has been recorded.
-  JsonNode* find_or_add(JsonNode* key) {
-    if (slots_.empty()) {
-      if (JsonNode* earlier = scan_for(key)) return earlier;
-      if (++distinct_ > SCANNED_MEMBERS) rebuild(key, FIRST_TABLE_SIZE);
-      return nullptr;
-    }
-    std::size_t hash = hash_of(key);
-    std::uint64_t* slot = probe(key, hash);
-    if (*slot != 0) return at(*slot);
-    *slot = slot_for(key, hash);
-    // A load of at most three quarters keeps probes short; growing by a
-    // factor of two keeps the table and its copy near the members' size.
-    if (++distinct_ * 4 > slots_.size() * 3) rebuild(key, slots_.size() * 2);
-    return nullptr;
-  }
-
- private:
-  static constexpr std::size_t SCANNED_MEMBERS = 8;
-  static constexpr std::size_t FIRST_TABLE_SIZE = 32;
-  static constexpr int OFFSET_BITS = 40;
-  static constexpr std::uint64_t OFFSET_MASK = (std::uint64_t{1} << OFFSET_BITS) - 1;
-
-  static std::string_view text_of(const JsonNode* key) { return {key->text, key->length()}; }
-  static std::size_t hash_of(const JsonNode* key) {
-    return std::hash<std::string_view>()(text_of(key));
-  }
-  static const JsonNode* next_key(const JsonNode* key) { return key + 1 + key[1].extent(); }
-
-  JsonNode* at(std::uint64_t slot) const {
-    return const_cast<JsonNode*>(object_ + (slot & OFFSET_MASK));
-  }
-  std::uint64_t slot_for(const JsonNode* key, std::size_t hash) const {
-    return static_cast<std::uint64_t>(key - object_) | (hash >> OFFSET_BITS << OFFSET_BITS);
-  }
-
-  JsonNode* scan_for(const JsonNode* key) const {
-    for (const JsonNode* member = object_ + 1; member != key; member = next_key(member)) {
-      if (!member->moved() && text_of(member) == text_of(key)) {
-        return const_cast<JsonNode*>(member);
-      }
-    }
-    return nullptr;
-  }
-
-  // The slot that holds the key with the text of `key`, or the empty slot
-  // where it belongs.
-  std::uint64_t* probe(const JsonNode* key, std::size_t hash) {
-    std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      std::uint64_t& slot = slots_[i];
-      if (slot == 0) return &slot;
-      if ((slot >> OFFSET_BITS) == (hash >> OFFSET_BITS) &&
-          text_of(at(slot)) == text_of(key)) {
-        return &slot;
-      }
-    }
-  }
-
-  // Fills a table of `size` slots with every distinct key up to `last`,
-  // walking the members in the order of the text, which reads memory in
-  // sequence.
-  void rebuild(const JsonNode* last, std::size_t size) {
-    slots_.assign(size, 0);
-    for (const JsonNode* key = object_ + 1;; key = next_key(key)) {
-      if (!key->moved()) {
-        std::size_t hash = hash_of(key);
-        *probe(key, hash) = slot_for(key, hash);
-      }
-      if (key == last) break;
-    }
-  }
-
-  const JsonNode* object_;
-  std::size_t distinct_ = 0;
-  std::vector<std::uint64_t> slots_;
-};
-
 class Reader {
  public:
   explicit Reader(std::string_view text)
       : p_(text.data()),
         end_(text.data() + text.size()),
-        nodes_(std::make_unique_for_overwrite<JsonNode[]>(text.size() / 2 + 1)),
+        nodes_(allocate_large_array<JsonNode>(text.size() / 2 + 1)),
         next_node_(nodes_.get()),
         nodes_end_(nodes_.get() + text.size() / 2 + 1) {}
 
@@ -346,8 +257,7 @@ class Reader {
   bool object(JsonNode& node, int depth) {
     ++p_;
     skip_white_space();
-    MemberKeys keys(&node);
-    std::uint64_t count = 0;
+    std::uint64_t members = 0;
     bool closed = false;
     if (at('}')) {
       ++p_;
@@ -360,27 +270,14 @@ class Reader {
         if (!at(':')) return false;
         ++p_;
         skip_white_space();
-        JsonNode* member_value = next_node_;
         if (!value(depth)) return false;
-        if (JsonNode* earlier = keys.find_or_add(key)) {
-          move_value(*earlier, *key, *member_value);
-        } else {
-          ++count;
-        }
+        ++members;
       } while (another_follows('}', closed));
     }
-    close_container(node, JsonNode::OBJECT, count);
-    return closed;
-  }
-
-  // The value of a later duplicate `key` takes the place of `earlier`'s.
-  static void move_value(JsonNode& earlier, JsonNode& key, const JsonNode& value) {
-    JsonNode& place = (&earlier)[1];
-    if (place.kind() != JsonNode::LINK) {
-      place.head = JsonNode::LINK | place.extent() << JsonNode::SIZE_SHIFT;
-    }
-    place.target = &value;
-    key.head |= JsonNode::MOVED;
+    if (!closed) return false;
+    close_container(node, JsonNode::OBJECT, 0);
+    node.count = resolve_duplicate_keys(node, members);
+    return true;
   }
 
   static void set_string(JsonNode& node, const char* text, std::size_t length) {
@@ -416,7 +313,7 @@ class Reader {
   // at its first stop after `begin`.
   bool escaped_string(JsonNode& node, const char* begin) {
     if (decoded_ == nullptr) {
-      decoded_ = std::make_unique_for_overwrite<char[]>(end_ - begin);
+      decoded_ = allocate_large_array<char>(end_ - begin);
       decoded_end_ = decoded_.get();
     }
     char* out = decoded_end_;

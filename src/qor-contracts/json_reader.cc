@@ -119,14 +119,16 @@ char* put_utf8(char32_t code_point, char* out) {
 }
 
 // Reads the digits of a non-negative integer; false when it exceeds 64 bits.
+// Nineteen digits always fit, so only a twentieth needs a check.
 bool read_uint64(std::string_view digits, std::uint64_t& value) {
-  constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
+  constexpr std::size_t ALWAYS_FIT = 19;
+  if (digits.size() > ALWAYS_FIT + 1) return false;
   value = 0;
-  for (char c : digits) {
-    auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (MAX - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
+  for (char c : digits.substr(0, ALWAYS_FIT)) value = value * 10 + static_cast<unsigned>(c - '0');
+  if (digits.size() <= ALWAYS_FIT) return true;
+  auto last = static_cast<std::uint64_t>(digits.back() - '0');
+  if (value > (std::numeric_limits<std::uint64_t>::max() - last) / 10) return false;
+  value = value * 10 + last;
   return true;
 }
 

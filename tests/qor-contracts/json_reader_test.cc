@@ -7,69 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "json_reference.h"
 #include "qor-contracts/json.h"
 
 namespace qor {
 namespace {
 
-// The general-purpose reader that the server's rules were first built on,
-// with those rules around it: the reader under test must agree with it on
-// every text, both in what it accepts and in what it reads.
-bool nests_deeper_than(std::string_view text, int limit) {
-  int depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
-std::optional<JsonValue> reference_parse(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  if (nests_deeper_than(text, MAX_JSON_DEPTH)) return std::nullopt;
-  JsonValue value = JsonValue::parse(text.begin(), text.end(), nullptr,
-                                     /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
-
-// Whether both values have the same shape and the same kind of number at
-// every place: code that builds on the value may ask for the kind.
-bool same_kinds(const JsonValue& a, const JsonValue& b) {
-  if (a.type() != b.type() || a.size() != b.size()) return false;
-  if (a.is_array()) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (!same_kinds(a[i], b[i])) return false;
-    }
-  }
-  if (a.is_object()) {
-    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
-      if (i.key() != j.key() || !same_kinds(i.value(), j.value())) return false;
-    }
-  }
-  return true;
-}
-
 // Expects the reader under test to accept exactly what the reference
 // accepts and to read the same value.
 void expect_agreement(std::string_view text, const std::string& label) {
-  std::optional<JsonValue> expected = reference_parse(text);
+  std::optional<JsonValue> expected = reference_parse_json(text);
   std::optional<JsonDocument> document = parse_json(text);
   ASSERT_EQ(document.has_value(), expected.has_value()) << label;
   if (!expected) return;
@@ -77,7 +24,7 @@ void expect_agreement(std::string_view text, const std::string& label) {
   EXPECT_EQ(write_json(document->root()), expected_text) << label;
   JsonValue converted = to_json_value(document->root());
   EXPECT_EQ(write_json(converted), expected_text) << label;
-  EXPECT_TRUE(same_kinds(converted, *expected)) << label;
+  EXPECT_TRUE(same_json_kinds(converted, *expected)) << label;
 }
 
 TEST(JsonReader, AgreesWithTheReferenceOnEdgeCases) {

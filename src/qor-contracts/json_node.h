@@ -20,8 +20,8 @@ namespace qor {
 struct JsonNode {
   enum Kind : std::uint64_t {
     NULL_VALUE,
-    FALSE,
-    TRUE,
+    FALSE_VALUE,
+    TRUE_VALUE,
     SIGNED_INTEGER,
     UNSIGNED_INTEGER,
     DOUBLE,

@@ -201,9 +201,9 @@ class Reader {
       case '"':
         return string(*node);
       case 't':
-        return literal("true", JsonNode::TRUE, *node);
+        return literal("true", JsonNode::TRUE_VALUE, *node);
       case 'f':
-        return literal("false", JsonNode::FALSE, *node);
+        return literal("false", JsonNode::FALSE_VALUE, *node);
       case 'n':
         return literal("null", JsonNode::NULL_VALUE, *node);
       default:
@@ -252,8 +252,9 @@ class Reader {
         ++count;
       } while (another_follows(']', closed));
     }
+    if (!closed) return false;
     close_container(node, JsonNode::ARRAY, count);
-    return closed;
+    return true;
   }
 
   bool object(JsonNode& node, int depth) {

@@ -14,8 +14,8 @@ JsonDocument::~JsonDocument() = default;
 
 JsonType JsonView::type() const {
   switch (node_->kind()) {
-    case JsonNode::FALSE:
-    case JsonNode::TRUE:
+    case JsonNode::FALSE_VALUE:
+    case JsonNode::TRUE_VALUE:
       return JsonType::BOOLEAN;
     case JsonNode::SIGNED_INTEGER:
       return JsonType::SIGNED_INTEGER;
@@ -42,7 +42,7 @@ bool JsonView::is_number() const {
          t == JsonType::DOUBLE;
 }
 
-bool JsonView::as_bool() const { return node_->kind() == JsonNode::TRUE; }
+bool JsonView::as_bool() const { return node_->kind() == JsonNode::TRUE_VALUE; }
 
 std::int64_t JsonView::as_int64() const {
   return node_->kind() == JsonNode::SIGNED_INTEGER ? node_->signed_integer : 0;

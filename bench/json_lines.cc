@@ -5,8 +5,9 @@
 namespace qor::bench {
 namespace {
 
-// Wraps `middle` as the params of a request and pads the first member so the
-// line has exactly `bytes` bytes; `filler` repeats to fill the middle.
+// A request whose params are `params_open`, `first`, then `separator` and
+// `filler` as often as they fit, spaces up to exactly `bytes` bytes, and
+// `params_close`.
 std::string request_with(std::string_view params_open, std::string_view params_close,
                          std::size_t bytes, std::string_view filler, std::string_view first,
                          std::string_view separator) {

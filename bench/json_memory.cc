@@ -93,7 +93,9 @@ int main(int argc, char** argv) {
   std::printf("\n");
   for (const qor::bench::LineShape& shape : qor::bench::line_shapes()) {
     std::printf("%-16s", std::string(shape.name).c_str());
-    for (std::size_t mib : sizes) std::printf(" %10.2f", measure_in_child(shape, mib * MIB, to_value));
+    for (std::size_t mib : sizes) {
+      std::printf(" %10.2f", measure_in_child(shape, mib * MIB, to_value));
+    }
     std::printf("\n");
   }
   return 0;

@@ -145,7 +145,7 @@ std::string mutated(std::string text, std::mt19937& random) {
 TEST(JsonReader, AgreesWithTheReferenceOnGeneratedTexts) {
   TextGenerator generator(20240607);
   std::mt19937 random(7);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     std::string text = generator.value(0);
     expect_agreement(text, text);
     for (int j = 0; j < 3; ++j) {

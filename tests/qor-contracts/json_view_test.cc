@@ -52,7 +52,8 @@ TEST(JsonView, IteratesInTheOrderOfTheText) {
   ASSERT_TRUE(document);
   std::vector<std::string_view> keys;
   for (JsonMember member : document->root().members()) keys.push_back(member.key);
-  EXPECT_EQ(keys, (std::vector<std::string_view>{"s", "e", "n", "u", "d", "t", "f", "z", "a", "o"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string_view>{"s", "e", "n", "u", "d", "t", "f", "z", "a", "o"}));
 
   JsonView array = *document->root().find("a");
   EXPECT_EQ(array.size(), 4u);

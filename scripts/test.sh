@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: a short fuzzing run of the
-# sanitizer, the unit and end-to-end tests under AddressSanitizer and UBSan,
-# then the optimised build's full suite through CTest.
+# Builds everything and runs the whole test suite: short fuzzing runs of the
+# sanitizer and the JSON reader, the unit and end-to-end tests under
+# AddressSanitizer and UBSan, then the optimised build's full suite through
+# CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -13,6 +14,9 @@ cmake --build --preset fuzz -j2
 mkdir -p build/fuzz/corpus
 build/fuzz/fuzz/sanitize_fuzzer -max_total_time=10 -max_len=4096 -print_final_stats=1 \
   build/fuzz/corpus fuzz/seeds
+mkdir -p build/fuzz/json_reader_corpus
+build/fuzz/fuzz/json_reader_fuzzer -max_total_time=10 -max_len=4096 -print_final_stats=1 \
+  build/fuzz/json_reader_corpus fuzz/json_reader_seeds
 
 cmake --workflow --preset asan
 cmake --workflow --preset test

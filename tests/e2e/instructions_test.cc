@@ -27,9 +27,9 @@ const std::string SKILL_HEADER = "\n\nACTIVE SKILL (opt-in QOR_COMPANION_SKILL):
 const std::string INITIALIZE = R"({"jsonrpc":"2.0","id":1,"method":"initialize"})" "\n";
 
 std::string instructions_in(const std::string& reply_line) {
-  std::optional<JsonValue> reply = parse_json(reply_line);
+  std::optional<JsonDocument> reply = parse_json(reply_line);
   if (!reply) return "(no reply)";
-  return reply->at("result").at("instructions").get<std::string>();
+  return to_json_value(reply->root()).at("result").at("instructions").get<std::string>();
 }
 
 std::string skill_block(const std::string& id, const std::string& body) {

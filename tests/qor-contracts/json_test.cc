@@ -11,8 +11,8 @@ namespace qor {
 namespace {
 
 std::string round_trip(std::string_view text) {
-  auto value = parse_json(text);
-  return value ? write_json(*value) : "<unparsable>";
+  auto document = parse_json(text);
+  return document ? write_json(document->root()) : "<unparsable>";
 }
 
 TEST(Json, WritesCompactlyAndKeepsValuesExact) {
@@ -95,13 +95,14 @@ TEST(Json, NestingStopsAt127Levels) {
     text += "0";
     return text + std::string(depth, '}');
   };
-  EXPECT_TRUE(parse_json(arrays(127)));
-  EXPECT_FALSE(parse_json(arrays(128)));
-  EXPECT_TRUE(parse_json(objects(127)));
-  EXPECT_FALSE(parse_json(objects(128)));
+  auto parses = [](const std::string& text) { return parse_json(text).has_value(); };
+  EXPECT_TRUE(parses(arrays(127)));
+  EXPECT_FALSE(parses(arrays(128)));
+  EXPECT_TRUE(parses(objects(127)));
+  EXPECT_FALSE(parses(objects(128)));
   // Brackets inside strings are not nesting.
-  EXPECT_TRUE(parse_json("[\"" + std::string(500, '[') + "\"]"));
-  EXPECT_FALSE(parse_json(std::string(100000, '[')));
+  EXPECT_TRUE(parses("[\"" + std::string(500, '[') + "\"]"));
+  EXPECT_FALSE(parses(std::string(100000, '[')));
 }
 
 std::string read_file(const std::filesystem::path& path) {
@@ -141,7 +142,8 @@ TEST(Json, ImplementationDefinedCasesAreRejectedWhereTheyWouldLoseData) {
   std::filesystem::path corpus = QOR_JSON_TEST_SUITE;
   if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
   for (const char* name : rejected) {
-    EXPECT_FALSE(parse_json(read_file(corpus / name))) << name;
+    std::string text = read_file(corpus / name);
+    EXPECT_FALSE(parse_json(text)) << name;
   }
 }
 

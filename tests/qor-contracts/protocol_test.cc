@@ -7,7 +7,7 @@
 namespace qor {
 namespace {
 
-JsonValue json(std::string_view text) { return *parse_json(text); }
+JsonValue json(std::string_view text) { return to_json_value(parse_json(text)->root()); }
 
 TEST(Protocol, InitializeAnswersOnlyNegotiatedVersions) {
   struct Case {

@@ -1,38 +1,10 @@
+// write_json: the compact writer, for JsonValues and JsonViews alike.
 #include "qor-contracts/json.h"
 
 #include <charconv>
 
 namespace qor {
 namespace {
-
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
-
-// The parser has no depth limit of its own. Brackets outside string literals
-// give the exact depth of any text that parses, so counting them first is
-// enough: a text this scan misjudges fails to parse anyway.
-bool nests_deeper_than(std::string_view text, int limit) {
-  int depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
 
 bool needs_escape(char c) {
   return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
@@ -138,6 +110,35 @@ class Writer {
     }
   }
 
+  void value(JsonView value) {
+    switch (value.type()) {
+      case JsonType::NULL_VALUE:
+        put("null");
+        break;
+      case JsonType::BOOLEAN:
+        put(value.as_bool() ? "true" : "false");
+        break;
+      case JsonType::SIGNED_INTEGER:
+        integer(value.as_int64());
+        break;
+      case JsonType::UNSIGNED_INTEGER:
+        integer(value.as_uint64());
+        break;
+      case JsonType::DOUBLE:
+        put(format_double(value.as_double()));
+        break;
+      case JsonType::STRING:
+        string(value.as_string());
+        break;
+      case JsonType::ARRAY:
+        array(value.elements());
+        break;
+      case JsonType::OBJECT:
+        object(value.members());
+        break;
+    }
+  }
+
  private:
   static constexpr std::size_t FLUSH_SIZE = 64 * 1024;
 
@@ -148,10 +149,11 @@ class Writer {
     put(std::string_view(buffer, result.ptr - buffer));
   }
 
-  void array(const JsonValue::array_t& elements) {
+  template <typename Elements>
+  void array(const Elements& elements) {
     put("[");
     bool first = true;
-    for (const JsonValue& element : elements) {
+    for (const auto& element : elements) {
       if (!first) put(",");
       first = false;
       value(element);
@@ -159,7 +161,8 @@ class Writer {
     put("]");
   }
 
-  void object(const JsonValue::object_t& members) {
+  template <typename Members>
+  void object(const Members& members) {
     put("{");
     bool first = true;
     for (const auto& [key, member] : members) {
@@ -217,34 +220,38 @@ class Writer {
   bool ok_ = true;
 };
 
-}  // namespace
-
-std::optional<JsonValue> parse_json(std::string_view text) {
-  // The parser would skip a byte-order mark; the protocol does not.
-  if (text.starts_with(BYTE_ORDER_MARK)) return std::nullopt;
-  // It would also end the text at a zero byte, which JSON never allows.
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  if (nests_deeper_than(text, MAX_JSON_DEPTH)) return std::nullopt;
-  JsonValue value = JsonValue::parse(text.begin(), text.end(), nullptr,
-                                     /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
-
-void write_json(const JsonValue& value, std::string& out) {
-  Writer(out, nullptr).value(value);
-}
-
-bool write_json(const JsonValue& value, std::string& buffer, const JsonFlush& flush) {
+template <typename Value>
+bool write_streamed(const Value& value, std::string& buffer, const JsonFlush& flush) {
   Writer writer(buffer, &flush);
   writer.value(value);
   return writer.ok();
 }
 
-std::string write_json(const JsonValue& value) {
+template <typename Value>
+std::string write_whole(const Value& value) {
   std::string out;
-  write_json(value, out);
+  Writer(out, nullptr).value(value);
   return out;
+}
+
+}  // namespace
+
+void write_json(const JsonValue& value, std::string& out) {
+  Writer(out, nullptr).value(value);
+}
+
+void write_json(JsonView value, std::string& out) { Writer(out, nullptr).value(value); }
+
+std::string write_json(const JsonValue& value) { return write_whole(value); }
+
+std::string write_json(JsonView value) { return write_whole(value); }
+
+bool write_json(const JsonValue& value, std::string& buffer, const JsonFlush& flush) {
+  return write_streamed(value, buffer, flush);
+}
+
+bool write_json(JsonView value, std::string& buffer, const JsonFlush& flush) {
+  return write_streamed(value, buffer, flush);
 }
 
 }  // namespace qor

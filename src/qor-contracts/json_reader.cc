@@ -1,0 +1,471 @@
+// parse_json: a single pass over the text that writes the nodes of the
+// document straight into one array sized for the worst case.
+//
+// Bounds that keep time linear and memory lean on any shape of text:
+// - A valid text of n bytes holds at most n/2 + 1 values and keys (each one
+//   but the first costs at least two bytes: brackets, a separator, quotes or
+//   a colon), so the node array never grows and never moves. Pages of it
+//   that the text does not need are never touched and cost no memory.
+// - Decoded strings are never longer than their escaped form, so one buffer
+//   the size of the rest of the text, taken at the first escape, holds them
+//   all.
+// - Duplicate keys are resolved in linear time once each object is read.
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "qor-contracts/json.h"
+#include "qor-contracts/json_large_array.h"
+#include "qor-contracts/json_duplicate_keys.h"
+#include "qor-contracts/json_node.h"
+
+namespace qor {
+namespace {
+
+bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+unsigned char byte(char c) { return static_cast<unsigned char>(c); }
+
+// Bytes that end a run of plain ASCII inside a string: the closing quote, an
+// escape, a control character that JSON forbids raw, and the lead byte of a
+// multi-byte sequence, which is checked on its own.
+bool ends_ascii_run(char c) { return c == '"' || c == '\\' || byte(c) < 0x20 || byte(c) >= 0x80; }
+
+// Returns the first byte of [p, end) that ends an ASCII run, or end. Long
+// strings are the bulk of large requests, so they are scanned sixteen bytes
+// at a time where the processor allows.
+const char* find_ascii_run_end(const char* p, const char* end) {
+#ifdef __SSE2__
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  // Compared as signed bytes, controls and bytes from 0x80 up are all below
+  // a space.
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end - p >= 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+        _mm_cmplt_epi8(chunk, space));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return p + std::countr_zero(mask);
+    p += 16;
+  }
+#endif
+  while (p < end && !ends_ascii_run(*p)) ++p;
+  return p;
+}
+
+// The length of the well-formed UTF-8 sequence that starts at `p` with a
+// byte from 0x80 up, or 0: no overlong forms, no surrogates, nothing beyond
+// U+10FFFF.
+std::size_t utf8_sequence_length(const char* p, const char* end) {
+  unsigned lead = byte(*p);
+  std::size_t length = 0;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(end - p) < length) return 0;
+  if (byte(p[1]) < low || byte(p[1]) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(p[i]) < 0x80 || byte(p[i]) > 0xBF) return 0;
+  }
+  return length;
+}
+
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+char* put_utf8(char32_t code_point, char* out) {
+  auto put = [&out](unsigned bits) { *out++ = static_cast<char>(bits); };
+  if (code_point < 0x80) {
+    put(code_point);
+  } else if (code_point < 0x800) {
+    put(0xC0 | (code_point >> 6));
+    put(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    put(0xE0 | (code_point >> 12));
+    put(0x80 | ((code_point >> 6) & 0x3F));
+    put(0x80 | (code_point & 0x3F));
+  } else {
+    put(0xF0 | (code_point >> 18));
+    put(0x80 | ((code_point >> 12) & 0x3F));
+    put(0x80 | ((code_point >> 6) & 0x3F));
+    put(0x80 | (code_point & 0x3F));
+  }
+  return out;
+}
+
+// Reads the digits of a non-negative integer; false when it exceeds 64 bits.
+// Nineteen digits always fit, so only a twentieth needs a check.
+bool read_uint64(std::string_view digits, std::uint64_t& value) {
+  constexpr std::size_t ALWAYS_FIT = 19;
+  if (digits.size() > ALWAYS_FIT + 1) return false;
+  value = 0;
+  for (char c : digits.substr(0, ALWAYS_FIT)) value = value * 10 + static_cast<unsigned>(c - '0');
+  if (digits.size() <= ALWAYS_FIT) return true;
+  auto last = static_cast<std::uint64_t>(digits.back() - '0');
+  if (value > (std::numeric_limits<std::uint64_t>::max() - last) / 10) return false;
+  value = value * 10 + last;
+  return true;
+}
+
+// For a number token that is too large or too small for a double: whether it
+// is too large. The two cases lie over six hundred decades apart, so the
+// decimal exponent of the first significant digit decides.
+bool overflows_double(std::string_view token) {
+  std::size_t i = token.front() == '-' ? 1 : 0;
+  std::size_t integer_begin = i;
+  while (i < token.size() && is_digit(token[i])) ++i;
+  std::int64_t exponent;
+  if (token[integer_begin] != '0') {
+    exponent = static_cast<std::int64_t>(i - integer_begin) - 1;
+  } else {
+    exponent = -1;
+    if (i < token.size() && token[i] == '.') {
+      for (++i; i < token.size() && token[i] == '0'; ++i) --exponent;
+    }
+  }
+  while (i < token.size() && token[i] != 'e' && token[i] != 'E') ++i;
+  if (i == token.size()) return exponent > 0;
+  ++i;
+  bool negative = token[i] == '-';
+  if (token[i] == '-' || token[i] == '+') ++i;
+  constexpr std::int64_t SATURATED = std::int64_t{1} << 50;
+  std::int64_t written = 0;
+  for (; i < token.size(); ++i) written = std::min(written * 10 + (token[i] - '0'), SATURATED);
+  return exponent + (negative ? -written : written) > 0;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text)
+      : p_(text.data()),
+        end_(text.data() + text.size()),
+        nodes_(allocate_large_array<JsonNode>(text.size() / 2 + 1)),
+        next_node_(nodes_.get()),
+        nodes_end_(nodes_.get() + text.size() / 2 + 1) {}
+
+  // Reads the whole text; false when it is not exactly one JSON value.
+  bool read() {
+    skip_white_space();
+    if (!value(0)) return false;
+    skip_white_space();
+    return p_ == end_;
+  }
+
+  std::unique_ptr<JsonNode[]> take_nodes() { return std::move(nodes_); }
+  std::unique_ptr<char[]> take_decoded() { return std::move(decoded_); }
+
+ private:
+  // A node slot, or null when a malformed text has used them all up.
+  JsonNode* add_node() { return next_node_ == nodes_end_ ? nullptr : next_node_++; }
+
+  void skip_white_space() {
+    while (p_ != end_ && is_white_space(*p_)) ++p_;
+  }
+
+  bool at(char c) const { return p_ != end_ && *p_ == c; }
+
+  // Reads the value at p_; `depth` counts the containers around it.
+  bool value(int depth) {
+    JsonNode* node = add_node();
+    if (node == nullptr || p_ == end_) return false;
+    switch (*p_) {
+      case '{':
+        return depth < MAX_JSON_DEPTH && object(*node, depth + 1);
+      case '[':
+        return depth < MAX_JSON_DEPTH && array(*node, depth + 1);
+      case '"':
+        return string(*node);
+      case 't':
+        return literal("true", JsonNode::TRUE_VALUE, *node);
+      case 'f':
+        return literal("false", JsonNode::FALSE_VALUE, *node);
+      case 'n':
+        return literal("null", JsonNode::NULL_VALUE, *node);
+      default:
+        return number(*node);
+    }
+  }
+
+  bool literal(std::string_view word, JsonNode::Kind kind, JsonNode& node) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+        std::memcmp(p_, word.data(), word.size()) != 0) {
+      return false;
+    }
+    p_ += word.size();
+    node.head = kind;
+    return true;
+  }
+
+  void close_container(JsonNode& node, JsonNode::Kind kind, std::uint64_t count) {
+    node.head = kind | static_cast<std::uint64_t>(next_node_ - &node) << JsonNode::SIZE_SHIFT;
+    node.count = count;
+  }
+
+  // After an element or member: true at the separator before another one,
+  // false at `close` (consumed into `closed`) or anything else.
+  bool another_follows(char close, bool& closed) {
+    skip_white_space();
+    if (p_ == end_) return false;
+    char c = *p_++;
+    closed = c == close;
+    if (c != ',') return false;
+    skip_white_space();
+    return true;
+  }
+
+  bool array(JsonNode& node, int depth) {
+    ++p_;
+    skip_white_space();
+    std::uint64_t count = 0;
+    bool closed = false;
+    if (at(']')) {
+      ++p_;
+      closed = true;
+    } else {
+      do {
+        if (!value(depth)) return false;
+        ++count;
+      } while (another_follows(']', closed));
+    }
+    if (!closed) return false;
+    close_container(node, JsonNode::ARRAY, count);
+    return true;
+  }
+
+  bool object(JsonNode& node, int depth) {
+    ++p_;
+    skip_white_space();
+    std::uint64_t members = 0;
+    bool closed = false;
+    if (at('}')) {
+      ++p_;
+      closed = true;
+    } else {
+      do {
+        JsonNode* key = add_node();
+        if (key == nullptr || !at('"') || !string(*key)) return false;
+        skip_white_space();
+        if (!at(':')) return false;
+        ++p_;
+        skip_white_space();
+        if (!value(depth)) return false;
+        ++members;
+      } while (another_follows('}', closed));
+    }
+    if (!closed) return false;
+    close_container(node, JsonNode::OBJECT, 0);
+    node.count = resolve_duplicate_keys(node, members);
+    return true;
+  }
+
+  static void set_string(JsonNode& node, const char* text, std::size_t length) {
+    node.head = JsonNode::STRING | static_cast<std::uint64_t>(length) << JsonNode::SIZE_SHIFT;
+    node.text = text;
+  }
+
+  // Reads the string at p_. Without escapes its node views the text.
+  bool string(JsonNode& node) {
+    const char* begin = ++p_;
+    if (!skip_unescaped()) return false;
+    if (at('"')) {
+      set_string(node, begin, p_ - begin);
+      ++p_;
+      return true;
+    }
+    return escaped_string(node, begin);
+  }
+
+  // Advances over well-formed UTF-8 up to a quote, an escape, a control
+  // character or the end; false at a malformed sequence.
+  bool skip_unescaped() {
+    for (;;) {
+      p_ = find_ascii_run_end(p_, end_);
+      if (p_ == end_ || byte(*p_) < 0x80) return true;
+      std::size_t length = utf8_sequence_length(p_, end_);
+      if (length == 0) return false;
+      p_ += length;
+    }
+  }
+
+  // Decodes the string that began at `begin` into the decoded buffer; p_ is
+  // at its first stop after `begin`.
+  bool escaped_string(JsonNode& node, const char* begin) {
+    if (decoded_ == nullptr) {
+      decoded_ = allocate_large_array<char>(end_ - begin);
+      decoded_end_ = decoded_.get();
+    }
+    char* out = decoded_end_;
+    const char* run = begin;
+    for (;;) {
+      out = std::copy(run, p_, out);
+      if (!at('\\')) break;
+      if (!unescape(out)) return false;
+      run = p_;
+      if (!skip_unescaped()) return false;
+    }
+    if (!at('"')) return false;
+    ++p_;
+    set_string(node, decoded_end_, out - decoded_end_);
+    decoded_end_ = out;
+    return true;
+  }
+
+  // Decodes the escape at p_ to `out`.
+  bool unescape(char*& out) {
+    if (end_ - p_ < 2) return false;
+    char c = p_[1];
+    p_ += 2;
+    switch (c) {
+      case '"': *out++ = '"'; return true;
+      case '\\': *out++ = '\\'; return true;
+      case '/': *out++ = '/'; return true;
+      case 'b': *out++ = '\b'; return true;
+      case 'f': *out++ = '\f'; return true;
+      case 'n': *out++ = '\n'; return true;
+      case 'r': *out++ = '\r'; return true;
+      case 't': *out++ = '\t'; return true;
+      case 'u': return unicode_escape(out);
+      default: return false;
+    }
+  }
+
+  // The four hex digits at p_ of a \u escape; a high surrogate must be
+  // followed by the escape of a low one.
+  bool unicode_escape(char*& out) {
+    char32_t unit;
+    if (!hex_unit(unit) || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+    char32_t code_point = unit;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      char32_t low;
+      if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+      p_ += 2;
+      if (!hex_unit(low) || low < 0xDC00 || low > 0xDFFF) return false;
+      code_point = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    }
+    out = put_utf8(code_point, out);
+    return true;
+  }
+
+  bool hex_unit(char32_t& unit) {
+    if (end_ - p_ < 4) return false;
+    unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      int digit = hex_digit_value(*p_++);
+      if (digit < 0) return false;
+      unit = unit << 4 | static_cast<char32_t>(digit);
+    }
+    return true;
+  }
+
+  // Advances over digits; false when there is none.
+  bool skip_digits() {
+    const char* begin = p_;
+    while (p_ != end_ && is_digit(*p_)) ++p_;
+    return p_ != begin;
+  }
+
+  bool number(JsonNode& node) {
+    const char* begin = p_;
+    bool negative = at('-');
+    if (negative) ++p_;
+    const char* digits = p_;
+    if (at('0')) {
+      ++p_;
+    } else if (!skip_digits()) {
+      return false;
+    }
+    std::string_view integer(digits, p_ - digits);
+    bool integral = true;
+    if (at('.')) {
+      ++p_;
+      if (!skip_digits()) return false;
+      integral = false;
+    }
+    if (at('e') || at('E')) {
+      ++p_;
+      if (at('+') || at('-')) ++p_;
+      if (!skip_digits()) return false;
+      integral = false;
+    }
+    if (integral && exact_integer(negative, integer, node)) return true;
+    return floating(std::string_view(begin, p_ - begin), node);
+  }
+
+  // Holds an integer that fits in 64 bits: a negative one signed, any other
+  // unsigned.
+  static bool exact_integer(bool negative, std::string_view digits, JsonNode& node) {
+    std::uint64_t magnitude;
+    if (!read_uint64(digits, magnitude)) return false;
+    if (!negative) {
+      node.head = JsonNode::UNSIGNED_INTEGER;
+      node.unsigned_integer = magnitude;
+      return true;
+    }
+    constexpr std::uint64_t LOWEST_MAGNITUDE = std::uint64_t{1} << 63;
+    if (magnitude > LOWEST_MAGNITUDE) return false;
+    node.head = JsonNode::SIGNED_INTEGER;
+    node.signed_integer = magnitude == LOWEST_MAGNITUDE
+                              ? std::numeric_limits<std::int64_t>::min()
+                              : -static_cast<std::int64_t>(magnitude);
+    return true;
+  }
+
+  // Rounds the token to the nearest double; beyond the range of doubles the
+  // text is unparsable, below it the number is a zero of the same sign.
+  static bool floating(std::string_view token, JsonNode& node) {
+    double number = 0;
+    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
+    if (error == std::errc::result_out_of_range) {
+      if (overflows_double(token)) return false;
+      number = token.front() == '-' ? -0.0 : 0.0;
+    } else if (error != std::errc() || end != token.data() + token.size()) {
+      return false;
+    }
+    node.head = JsonNode::DOUBLE;
+    node.number = number;
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  std::unique_ptr<JsonNode[]> nodes_;
+  JsonNode* next_node_;
+  JsonNode* nodes_end_;
+  std::unique_ptr<char[]> decoded_;
+  char* decoded_end_ = nullptr;
+};
+
+}  // namespace
+
+std::optional<JsonDocument> parse_json(std::string_view text) {
+  Reader reader(text);
+  if (!reader.read()) return std::nullopt;
+  return JsonDocument(reader.take_nodes(), reader.take_decoded());
+}
+
+}  // namespace qor

@@ -32,7 +32,7 @@ RpcResult answer_under_envelope(const RpcRequest& request, const Settings& setti
   return handle_method(request, settings);
 }
 
-RpcResult route_envelope_mode(const RpcRequest& request, const JsonValue& meta,
+RpcResult route_envelope_mode(const RpcRequest& request, JsonView meta,
                               const Settings& settings) {
   if (auto envelope = check_envelope(meta); !envelope) return std::move(envelope).error();
   RpcResult outcome = answer_under_envelope(request, settings);
@@ -44,8 +44,8 @@ RpcResult route_envelope_mode(const RpcRequest& request, const JsonValue& meta,
 
 RpcResult dispatch(const RpcRequest& request, const Settings& settings) {
   if (request.method == "initialize") return handle_method(request, settings);
-  const JsonValue* meta = envelope_meta(request.params);
-  if (meta == nullptr) return route_plain_mode(request, settings);
+  std::optional<JsonView> meta = envelope_meta(request.params);
+  if (!meta) return route_plain_mode(request, settings);
   return route_envelope_mode(request, *meta, settings);
 }
 

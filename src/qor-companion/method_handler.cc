@@ -11,14 +11,14 @@
 namespace qor {
 namespace {
 
-std::optional<std::string_view> requested_protocol_version(const JsonValue* params) {
-  if (params == nullptr || !params->is_object()) return std::nullopt;
-  auto version = params->find("protocolVersion");
-  if (version == params->end() || !version->is_string()) return std::nullopt;
-  return version->get_ref<const std::string&>();
+std::optional<std::string_view> requested_protocol_version(std::optional<JsonView> params) {
+  if (!params || !params->is_object()) return std::nullopt;
+  std::optional<JsonView> version = params->find("protocolVersion");
+  if (!version || !version->is_string()) return std::nullopt;
+  return version->as_string();
 }
 
-JsonValue initialize_result(const JsonValue* params, const Settings& settings) {
+JsonValue initialize_result(std::optional<JsonView> params, const Settings& settings) {
   JsonValue result = JsonValue::object();
   result["protocolVersion"] =
       select_initialize_version(requested_protocol_version(params));

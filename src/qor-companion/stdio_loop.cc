@@ -34,30 +34,43 @@ std::string_view strip_carriage_return(std::string_view line) {
 
 void serve(int input_fd, int output_fd) {
   LineReader reader(input_fd);
-  std::string reply_text;
+  std::string buffer;
+  // Replies go straight to the descriptor in bounded pieces: nothing waits
+  // in a buffer, so a reply is flushed before the next line is read.
+  auto write = [output_fd](std::string_view bytes) { return write_all(output_fd, bytes); };
   std::string_view line;
   while (reader.next(line) == LineReader::Status::LINE) {
     if (!is_valid_utf8(line)) return;
-    std::optional<JsonValue> reply = reply_to_line(line);
-    if (!reply) continue;
-    // Written straight to the descriptor in bounded pieces: nothing waits in
-    // a buffer, so the reply is flushed before the next line is read.
-    reply_text.clear();
-    auto flush = [output_fd](std::string_view bytes) { return write_all(output_fd, bytes); };
-    if (!write_json(*reply, reply_text, flush)) return;
-    reply_text += '\n';
-    if (!write_all(output_fd, reply_text)) return;
+    if (!answer_line(line, buffer, write)) return;
   }
 }
 
 }  // namespace
 
-std::optional<JsonValue> reply_to_line(std::string_view line) {
+bool answer_line(std::string_view line, std::string& buffer, const JsonFlush& write) {
   std::string_view text = trim_white_space(strip_carriage_return(line));
-  if (text.empty()) return std::nullopt;
-  std::optional<JsonValue> message = parse_json(text);
-  if (!message) return std::nullopt;
-  return handle_message(*message, read_settings());
+  if (text.empty()) return true;
+  std::optional<JsonDocument> message = parse_json(text);
+  if (!message) return true;
+  std::optional<RpcReply> reply = handle_message(message->root(), read_settings());
+  if (!reply) return true;
+  buffer.clear();
+  if (!write_reply(*reply, buffer, write)) return false;
+  buffer += '\n';
+  bool written = write(buffer);
+  buffer.clear();
+  return written;
+}
+
+std::optional<std::string> reply_to_line(std::string_view line) {
+  std::string whole, buffer;
+  answer_line(line, buffer, [&whole](std::string_view bytes) {
+    whole += bytes;
+    return true;
+  });
+  if (whole.empty()) return std::nullopt;
+  whole.pop_back();
+  return whole;
 }
 
 void serve_stdio() { serve(STDIN_FILENO, STDOUT_FILENO); }

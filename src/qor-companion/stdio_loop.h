@@ -8,6 +8,7 @@
 #define QOR_COMPANION_STDIO_LOOP_H_
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "qor-contracts/json.h"
@@ -17,11 +18,18 @@ namespace qor {
 // Serves standard input and output until the loop ends.
 void serve_stdio();
 
-// The reply to one line, given without its line feed, or nothing for a
-// blank line, a line that is not one JSON text, and a notification. `line`
-// must be valid UTF-8: the loop stops at the first line that is not. The
-// settings are read from the environment here, once for each message.
-std::optional<JsonValue> reply_to_line(std::string_view line);
+// Answers one line, given without its line feed: writes the reply, if there
+// is one, with its line feed, through `write` in bounded pieces (`buffer`
+// holds what is not yet handed over and is left empty). Blank lines, lines
+// that are not one JSON text and notifications get no reply. `line` must be
+// valid UTF-8: the loop stops at the first line that is not. The settings
+// are read from the environment here, once for each message. Returns false
+// only when writing failed.
+bool answer_line(std::string_view line, std::string& buffer, const JsonFlush& write);
+
+// The reply that answer_line writes, whole and without its line feed, or
+// nothing.
+std::optional<std::string> reply_to_line(std::string_view line);
 
 }  // namespace qor
 

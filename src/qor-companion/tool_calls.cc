@@ -13,11 +13,11 @@ namespace {
 constexpr std::string_view UNKNOWN_TOOL_PREFIX = "unknown companion tool: ";
 
 // "params"."name" when it is a string, else the empty name.
-std::string_view tool_name(const JsonValue* params) {
-  if (params == nullptr || !params->is_object()) return "";
-  auto name = params->find("name");
-  if (name == params->end() || !name->is_string()) return "";
-  return name->get_ref<const std::string&>();
+std::string_view tool_name(std::optional<JsonView> params) {
+  if (!params || !params->is_object()) return "";
+  std::optional<JsonView> name = params->find("name");
+  if (!name || !name->is_string()) return "";
+  return name->as_string();
 }
 
 ToolText run_tool(std::string_view name, const Settings& settings) {
@@ -41,7 +41,7 @@ JsonValue tool_result(bool is_error, std::string_view text) {
 
 }  // namespace
 
-JsonValue call_tool(const JsonValue* params, const Settings& settings) {
+JsonValue call_tool(std::optional<JsonView> params, const Settings& settings) {
   ToolText answer = run_tool(tool_name(params), settings);
   return tool_result(answer.is_error, answer.text);
 }

@@ -17,8 +17,8 @@ namespace qor {
 
 inline constexpr std::size_t TOOL_TEXT_LIMIT = 16384;
 
-// `params` is null when the request has none.
-JsonValue call_tool(const JsonValue* params, const Settings& settings);
+// `params` is absent when the request has none.
+JsonValue call_tool(std::optional<JsonView> params, const Settings& settings);
 
 }  // namespace qor
 

@@ -3,26 +3,56 @@
 #include <utility>
 
 namespace qor {
+namespace {
 
-JsonValue success_reply(JsonValue id, JsonValue result) {
-  JsonValue reply = JsonValue::object();
-  reply["jsonrpc"] = "2.0";
-  reply["id"] = std::move(id);
-  reply["result"] = std::move(result);
-  return reply;
+// The members before the outcome: "jsonrpc", then the id or null.
+bool write_head(std::optional<JsonView> id, std::string& buffer, const JsonFlush& flush) {
+  buffer += R"({"jsonrpc":"2.0","id":)";
+  if (!id) {
+    buffer += "null";
+    return true;
+  }
+  return write_json(*id, buffer, flush);
 }
 
-JsonValue error_reply(JsonValue id, RpcError error) {
-  JsonValue body = JsonValue::object();
-  body["code"] = error.code;
-  body["message"] = std::move(error.message);
-  if (error.data) body["data"] = std::move(*error.data);
+}  // namespace
 
-  JsonValue reply = JsonValue::object();
-  reply["jsonrpc"] = "2.0";
-  reply["id"] = std::move(id);
-  reply["error"] = std::move(body);
-  return reply;
+bool success_reply(std::optional<JsonView> id, const JsonValue& result,
+                   std::string& buffer, const JsonFlush& flush) {
+  if (!write_head(id, buffer, flush)) return false;
+  buffer += R"(,"result":)";
+  if (!write_json(result, buffer, flush)) return false;
+  buffer += '}';
+  return true;
+}
+
+bool error_reply(std::optional<JsonView> id, const RpcError& error,
+                 std::string& buffer, const JsonFlush& flush) {
+  if (!write_head(id, buffer, flush)) return false;
+  buffer += R"(,"error":{"code":)";
+  buffer += std::to_string(error.code);
+  buffer += R"(,"message":)";
+  if (!write_json(JsonValue(error.message), buffer, flush)) return false;
+  if (error.data) {
+    buffer += R"(,"data":)";
+    if (!write_json(*error.data, buffer, flush)) return false;
+  }
+  buffer += "}}";
+  return true;
+}
+
+bool write_reply(const RpcReply& reply, std::string& buffer, const JsonFlush& flush) {
+  if (reply.outcome) return success_reply(reply.id, *reply.outcome, buffer, flush);
+  return error_reply(reply.id, reply.outcome.error(), buffer, flush);
+}
+
+std::string write_reply(const RpcReply& reply) {
+  std::string whole, buffer;
+  write_reply(reply, buffer, [&whole](std::string_view bytes) {
+    whole += bytes;
+    return true;
+  });
+  return whole + buffer;
 }
 
 RpcError method_not_found(std::string_view method) {

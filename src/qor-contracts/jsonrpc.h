@@ -2,8 +2,8 @@
 // and the two reply shapes with the error codes the server sends.
 //
 // Handlers return an RpcResult and never see a reply; the request's id is
-// wrapped around the outcome once, where the message was read. Every reply
-// is built by success_reply or error_reply, so the member order on the wire
+// put around the outcome once, where the message was read. Every reply is
+// written by success_reply or error_reply, so the member order on the wire
 // ("jsonrpc", "id", then "result" or "error") is fixed here. An RpcError is
 // part of the product: its code, message and data go to the client as they
 // are.
@@ -25,12 +25,11 @@ inline constexpr std::int64_t METHOD_NOT_FOUND = -32601;
 inline constexpr std::int64_t INVALID_PARAMS = -32602;
 inline constexpr std::int64_t UNSUPPORTED_PROTOCOL_VERSION = -32022;
 
-// `method` and `params` point into the parsed message, which outlives the
-// request.
+// Every view points into the parsed message, which outlives the request.
 struct RpcRequest {
-  JsonValue id;                       // echoed unchanged in the reply
-  std::string_view method;            // empty when absent or not a string
-  const JsonValue* params = nullptr;  // null when absent
+  JsonView id;                     // echoed unchanged in the reply
+  std::string_view method;         // empty when absent or not a string
+  std::optional<JsonView> params;  // absent when the message has none
 };
 
 struct RpcError {
@@ -42,10 +41,25 @@ struct RpcError {
 // The outcome of a request: its result, or the error its reply carries.
 using RpcResult = Expected<JsonValue, RpcError>;
 
-JsonValue success_reply(JsonValue id, JsonValue result);
+// A reply about to be written: the id it echoes (null when absent) and the
+// outcome it carries. The id views the message, which must outlive it.
+struct RpcReply {
+  std::optional<JsonView> id;
+  RpcResult outcome;
+};
 
-// The error object carries "data" only when the error has some.
-JsonValue error_reply(JsonValue id, RpcError error);
+// Append the reply {"jsonrpc":"2.0","id":...,"result":...} or
+// {..."error":{"code":...,"message":...,"data":...}} in compact form, streamed
+// through `flush` like write_json; "data" is written only when the error has
+// some. Return false when a flush failed.
+bool success_reply(std::optional<JsonView> id, const JsonValue& result,
+                   std::string& buffer, const JsonFlush& flush);
+bool error_reply(std::optional<JsonView> id, const RpcError& error,
+                 std::string& buffer, const JsonFlush& flush);
+
+// Whichever of the two the outcome calls for.
+bool write_reply(const RpcReply& reply, std::string& buffer, const JsonFlush& flush);
+std::string write_reply(const RpcReply& reply);
 
 // METHOD_NOT_FOUND naming `method` exactly as received.
 RpcError method_not_found(std::string_view method);

@@ -14,11 +14,11 @@ RpcError invalid_params(std::string message) {
   return {INVALID_PARAMS, std::move(message), std::nullopt};
 }
 
-RpcError missing_keys_error(const JsonValue& meta) {
+RpcError missing_keys_error(JsonView meta) {
   std::string message = "params._meta is missing the required envelope key(s): ";
   bool first = true;
   for (std::string_view key : {PROTOCOL_VERSION_KEY, CLIENT_CAPABILITIES_KEY}) {
-    if (meta.contains(key)) continue;
+    if (meta.find(key)) continue;
     if (!first) message += ", ";
     first = false;
     message += key;
@@ -26,7 +26,7 @@ RpcError missing_keys_error(const JsonValue& meta) {
   return invalid_params(std::move(message));
 }
 
-RpcError unsupported_version_error(const std::string& requested) {
+RpcError unsupported_version_error(std::string_view requested) {
   JsonValue data = JsonValue::object();
   data["supported"] = supported_versions();
   data["requested"] = requested;
@@ -46,37 +46,29 @@ std::string_view select_initialize_version(
   return LATEST_PROTOCOL_VERSION;
 }
 
-const JsonValue* envelope_meta(const JsonValue* params) {
-  if (params == nullptr || !params->is_object()) return nullptr;
-  auto meta = params->find("_meta");
-  if (meta == params->end() || !meta->is_object()) return nullptr;
-  if (!meta->contains(PROTOCOL_VERSION_KEY)) return nullptr;
-  return &*meta;
+std::optional<JsonView> envelope_meta(std::optional<JsonView> params) {
+  if (!params || !params->is_object()) return std::nullopt;
+  std::optional<JsonView> meta = params->find("_meta");
+  if (!meta || !meta->is_object() || !meta->find(PROTOCOL_VERSION_KEY)) return std::nullopt;
+  return meta;
 }
 
-Expected<RequestEnvelope, RpcError> check_envelope(const JsonValue& meta) {
-  if (!meta.contains(PROTOCOL_VERSION_KEY) ||
-      !meta.contains(CLIENT_CAPABILITIES_KEY)) {
-    return missing_keys_error(meta);
-  }
-  const JsonValue& version = meta.at(PROTOCOL_VERSION_KEY);
-  const JsonValue& capabilities = meta.at(CLIENT_CAPABILITIES_KEY);
-  if (!version.is_string()) {
+Expected<RequestEnvelope, RpcError> check_envelope(JsonView meta) {
+  std::optional<JsonView> version = meta.find(PROTOCOL_VERSION_KEY);
+  std::optional<JsonView> capabilities = meta.find(CLIENT_CAPABILITIES_KEY);
+  if (!version || !capabilities) return missing_keys_error(meta);
+  if (!version->is_string()) {
     return invalid_params("the protocol-version envelope value must be a string");
   }
-  if (!capabilities.is_object()) {
+  if (!capabilities->is_object()) {
     return invalid_params(
         "the client-capabilities envelope value must be an object");
   }
-  const auto& requested = version.get_ref<const std::string&>();
+  std::string_view requested = version->as_string();
   if (requested != ENVELOPE_PROTOCOL_VERSION) {
     return unsupported_version_error(requested);
   }
-  RequestEnvelope envelope{requested, capabilities, std::nullopt};
-  if (auto info = meta.find(CLIENT_INFO_KEY); info != meta.end()) {
-    envelope.client_info = *info;
-  }
-  return envelope;
+  return RequestEnvelope{requested, *capabilities, meta.find(CLIENT_INFO_KEY)};
 }
 
 RpcError discover_requires_envelope() {

@@ -34,10 +34,11 @@ inline constexpr std::string_view CLIENT_INFO_KEY =
 inline constexpr std::string_view SERVER_INFO_KEY =
     "io.modelcontextprotocol/serverInfo";
 
+// Views into the request's _meta object.
 struct RequestEnvelope {
-  std::string protocol_version;
-  JsonValue client_capabilities;
-  std::optional<JsonValue> client_info;
+  std::string_view protocol_version;
+  JsonView client_capabilities;
+  std::optional<JsonView> client_info;
 };
 
 // The version an "initialize" result names: the requested one when it is
@@ -47,11 +48,11 @@ std::string_view select_initialize_version(
 
 // The envelope test: returns params._meta when the request is in envelope
 // mode (params and _meta are objects and _meta holds PROTOCOL_VERSION_KEY),
-// else nullptr. `params` is nullptr when the request has none.
-const JsonValue* envelope_meta(const JsonValue* params);
+// else nothing. `params` is absent when the request has none.
+std::optional<JsonView> envelope_meta(std::optional<JsonView> params);
 
 // Checks an envelope-mode _meta object; the error is sent as it is.
-Expected<RequestEnvelope, RpcError> check_envelope(const JsonValue& meta);
+Expected<RequestEnvelope, RpcError> check_envelope(JsonView meta);
 
 // The refusal of "server/discover" in plain mode.
 RpcError discover_requires_envelope();

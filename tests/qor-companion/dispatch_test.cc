@@ -99,7 +99,7 @@ TEST(Dispatch, EnvelopeErrorsAndRefusalsCarryNoMetadata) {
 }
 
 std::string with_metadata(std::string_view result, std::string_view method) {
-  JsonValue value = *parse_json(result);
+  JsonValue value = to_json_value(parse_json(result)->root());
   internal::add_result_metadata(value, method);
   return write_json(value);
 }

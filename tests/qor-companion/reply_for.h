@@ -13,8 +13,9 @@
 namespace qor {
 
 inline std::string reply_for(std::string_view line) {
-  auto reply = handle_message(*parse_json(line), Settings{});
-  return reply ? write_json(*reply) : "";
+  std::optional<JsonDocument> message = parse_json(line);
+  std::optional<RpcReply> reply = handle_message(message->root(), Settings{});
+  return reply ? write_reply(*reply) : "";
 }
 
 }  // namespace qor

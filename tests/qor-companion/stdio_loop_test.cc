@@ -10,8 +10,7 @@ namespace qor {
 namespace {
 
 std::string reply_text(std::string_view line) {
-  auto reply = reply_to_line(line);
-  return reply ? write_json(*reply) : "";
+  return reply_to_line(line).value_or("");
 }
 
 TEST(ReplyToLine, TrimsTheLineEndAndWhiteSpaceBeforeParsing) {

@@ -12,8 +12,8 @@ namespace qor {
 namespace {
 
 std::string call(const std::string& params, const Settings& settings = {}) {
-  JsonValue value = *parse_json(params);
-  return write_json(call_tool(&value, settings));
+  std::optional<JsonDocument> value = parse_json(params);
+  return write_json(call_tool(value->root(), settings));
 }
 
 std::string result(bool is_error, const std::string& text) {
@@ -36,7 +36,7 @@ TEST(CallTool, TheWriteGateFollowsTheSettingAlone) {
 }
 
 TEST(CallTool, NamesThatMatchNoToolAreAnsweredInTheResult) {
-  EXPECT_EQ(write_json(call_tool(nullptr, {})), result(true, "unknown companion tool: "));
+  EXPECT_EQ(write_json(call_tool(std::nullopt, {})), result(true, "unknown companion tool: "));
   for (const char* params : {"[]", "{}", R"({"name":7})"}) {
     EXPECT_EQ(call(params), result(true, "unknown companion tool: ")) << params;
   }
@@ -59,10 +59,8 @@ TEST(CallTool, EveryCataloguedToolIsCallable) {
   const JsonValue catalogue = tool_catalogue();
   ASSERT_EQ(catalogue["tools"].size(), 5u);
   for (const JsonValue& tool : catalogue["tools"]) {
-    JsonValue params = JsonValue::object();
-    params["name"] = tool["name"];
-    EXPECT_EQ(write_json(call_tool(&params, {})).find("unknown companion tool"),
-              std::string::npos)
+    const std::string params = R"({"name":)" + write_json(tool["name"]) + "}";
+    EXPECT_EQ(call(params).find("unknown companion tool"), std::string::npos)
         << tool["name"];
   }
 }

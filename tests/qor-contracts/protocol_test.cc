@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 
 namespace qor {
 namespace {
 
-JsonValue json(std::string_view text) { return to_json_value(parse_json(text)->root()); }
+// Parsed values stay alive for the whole test, as a request's message does.
+JsonView json(std::string_view text) {
+  static std::deque<std::string> texts;
+  static std::deque<JsonDocument> documents;
+  return documents.emplace_back(*parse_json(texts.emplace_back(text))).root();
+}
 
 TEST(Protocol, InitializeAnswersOnlyNegotiatedVersions) {
   struct Case {
@@ -40,16 +46,15 @@ TEST(Protocol, EnvelopeModeNeedsTheVersionKeyInAMetaObject) {
       {R"({"io.modelcontextprotocol/protocolVersion":"2026-07-28"})", false},
   };
   for (const auto& c : cases) {
-    JsonValue params = json(c.params);
-    EXPECT_EQ(envelope_meta(&params) != nullptr, c.envelope) << c.params;
+    EXPECT_EQ(envelope_meta(json(c.params)).has_value(), c.envelope) << c.params;
   }
-  EXPECT_EQ(envelope_meta(nullptr), nullptr);
+  EXPECT_FALSE(envelope_meta(std::nullopt));
 }
 
 std::string checked_error(std::string_view meta) {
   auto result = check_envelope(json(meta));
   if (result) return "<accepted>";
-  return write_json(error_reply(7, std::move(result).error()));
+  return write_reply({json("7"), std::move(result).error()});
 }
 
 TEST(Protocol, EnvelopeChecksRunInOrderWithExactErrors) {
@@ -97,11 +102,11 @@ TEST(Protocol, AcceptedEnvelopeCopiesItsValues) {
 }
 
 TEST(Protocol, DiscoverResultAndRefusal) {
-  EXPECT_EQ(write_json(discover_result(json(R"({"tools":{}})"), "hi")),
+  EXPECT_EQ(write_json(discover_result(to_json_value(json(R"({"tools":{}})")), "hi")),
             R"({"supportedVersions":["2026-07-28"],"capabilities":{"tools":{}},"instructions":"hi"})");
   EXPECT_EQ(write_json(discover_result(JsonValue::object(), std::nullopt)),
             R"({"supportedVersions":["2026-07-28"],"capabilities":{}})");
-  EXPECT_EQ(write_json(error_reply(1, discover_requires_envelope())),
+  EXPECT_EQ(write_reply({json("1"), discover_requires_envelope()}),
             R"({"jsonrpc":"2.0","id":1,"error":{"code":-32602,"message":"server/discover requires params._meta with io.modelcontextprotocol/protocolVersion and io.modelcontextprotocol/clientCapabilities"}})");
 }
 

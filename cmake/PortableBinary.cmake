@@ -44,4 +44,8 @@ function(qor_portable_executable target)
     -static-pie
     -Wl,-z,relro,-z,now
     $<$<NOT:$<CONFIG:Debug>>:-s>)
+  # Stripping keeps the compiler's version notes, which nothing reads.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${target}>
+    VERBATIM)
 endfunction()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Proves that the release build is reproducible: a copy of this checkout in
-# another directory, built later, gives the same binary and tarball bytes as
-# dist/ and build/server here. Run scripts/package.sh first.
+# another directory, built later, gives the same binary, tarball and Debian
+# package bytes as build/server and dist/ here. Run scripts/package.sh first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
@@ -11,9 +11,10 @@ trap 'rm -rf "$copy"' EXIT
 # The tracked files as they are in the working tree, nothing built.
 git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$copy"
 bash "$copy/scripts/package.sh" --tarball >/dev/null
+(cd "$copy/build/server" && cpack -G DEB -B "$copy/dist" >/dev/null)
 
 status=0
-for artifact in build/server/qor-companion dist/*.tar.gz; do
+for artifact in build/server/qor-companion dist/*.tar.gz dist/*.deb; do
   if cmp -s "$artifact" "$copy/$artifact"; then
     echo "reproducible: $artifact $(sha256sum < "$artifact" | cut -d' ' -f1)"
   else

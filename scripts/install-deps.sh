@@ -8,8 +8,12 @@ packages=(
   nlohmann-json3-dev libre2-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  lintian
 )
-# Node.js and npm run the MCP client interoperability test. A Node.js already
+# lintian checks the Debian package that scripts/package.sh builds; CPack
+# and dpkg, which build and install it, come with cmake and the system.
+# Node.js and npm run the MCP client tests and the npm and bundle packaging,
+# whose npm packages come from lock files through `npm ci`. A Node.js already
 # on PATH, possibly newer than Debian's, is kept as it is.
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: short fuzzing runs of the
 # sanitizer and the JSON reader, the unit and end-to-end tests under
-# AddressSanitizer and UBSan, then the optimised build's full suite through
-# CTest.
+# AddressSanitizer and UBSan, the optimised build's full suite through CTest,
+# then the release artifacts: built, rebuilt elsewhere to prove the bytes
+# reproducible, and each one installed and driven by an MCP client.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,3 +21,7 @@ build/fuzz/fuzz/json_reader_fuzzer -max_total_time=10 -max_len=4096 -print_final
 
 cmake --workflow --preset asan
 cmake --workflow --preset test
+
+bash scripts/package.sh
+bash scripts/check-reproducible.sh
+bash tests/install/install.sh

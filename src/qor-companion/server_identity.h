@@ -9,7 +9,8 @@
 namespace qor {
 
 inline constexpr std::string_view SERVER_NAME = "qor-companion";
-inline constexpr std::string_view SERVER_VERSION = "1.0.0";
+// The project version, handed in by the build.
+inline constexpr std::string_view SERVER_VERSION = QOR_COMPANION_VERSION;
 
 // {"name":SERVER_NAME,"version":SERVER_VERSION}, as "initialize" and the
 // result metadata both describe the server.

@@ -1,0 +1,51 @@
+# How the server executable is built so that one file runs on any x86-64 Linux
+# kernel without a loader or shared libraries, with the hardening a Debian
+# package gets, and so that two checkouts at different paths build the same
+# bytes. Every build that can link statically uses this recipe: the packages,
+# scripts/serve.sh and the tests all run the same kind of binary. Only
+# sanitizer and fuzzing builds turn it off, because their runtimes need the
+# dynamic loader.
+
+option(QOR_PORTABLE_BINARY
+  "Link the server statically and hardened, stripped unless built for debugging" ON)
+
+# Build paths stay out of the objects, whatever the checkout's location.
+add_compile_options(
+  -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+  -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+
+if(QOR_PORTABLE_BINARY)
+  # Fortification needs the optimiser; a debug build would only warn.
+  add_compile_options(
+    -fstack-protector-strong
+    $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+endif()
+
+# Finds RE2 as the imported target PkgConfig::RE2; the static link takes it
+# from its archive.
+macro(qor_find_re2)
+  if(QOR_PORTABLE_BINARY)
+    set(qor_saved_library_suffixes ${CMAKE_FIND_LIBRARY_SUFFIXES})
+    set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+  endif()
+  pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+  if(QOR_PORTABLE_BINARY)
+    set(CMAKE_FIND_LIBRARY_SUFFIXES ${qor_saved_library_suffixes})
+  endif()
+endmacro()
+
+# Applies the link recipe to the executable `target`.
+function(qor_portable_executable target)
+  if(NOT QOR_PORTABLE_BINARY)
+    return()
+  endif()
+  # A static PIE keeps address randomisation without a dynamic loader.
+  target_link_options(${target} PRIVATE
+    -static-pie
+    -Wl,-z,relro,-z,now
+    $<$<NOT:$<CONFIG:Debug>>:-s>)
+  # Stripping keeps the compiler's version notes, which nothing reads.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()

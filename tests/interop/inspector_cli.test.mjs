@@ -1,0 +1,49 @@
+// Drives the built server once through the MCP Inspector's command-line mode,
+// as a developer checking a server by hand would: each invocation starts the
+// server, performs one method and prints its result as JSON.
+//
+// The server binary comes from QOR_COMPANION_BINARY (CTest sets it); without
+// it, the release build in the source tree is used.
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { it } from 'node:test';
+
+const SERVER_BINARY =
+  process.env.QOR_COMPANION_BINARY ||
+  fileURLToPath(new URL('../../build/release/qor-companion', import.meta.url));
+const INSPECTOR = fileURLToPath(new URL('node_modules/.bin/mcp-inspector', import.meta.url));
+
+const scratch = mkdtempSync(join(tmpdir(), 'qor-inspector-'));
+process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));
+const sshConfig = join(scratch, 'ssh_config');
+writeFileSync(sshConfig, 'Host alpha\nHost beta gamma\n');
+
+async function inspect(...args) {
+  const { stdout } = await promisify(execFile)(
+    INSPECTOR,
+    ['--cli', '-e', `QOR_SSH_CONFIG=${sshConfig}`, SERVER_BINARY, ...args],
+    // The inspector keeps a catalogue of servers; it stays in the scratch directory.
+    { env: { ...process.env, HOME: scratch, MCP_CATALOG_PATH: join(scratch, 'mcp.json') } },
+  );
+  return JSON.parse(stdout);
+}
+
+it('lists the five tools through the inspector', async () => {
+  const { tools } = await inspect('--method', 'tools/list');
+  assert.deepEqual(
+    tools.map((tool) => [tool.name, tool.description]),
+    ['companion_hosts', 'companion_inspect', 'companion_metrics', 'companion_logs', 'companion_run']
+      .map((name) => [name, `qor ${name}`]),
+  );
+});
+
+it('calls companion_hosts through the inspector', async () => {
+  const result = await inspect('--method', 'tools/call', '--tool-name', 'companion_hosts');
+  assert.deepEqual(result, { content: [{ type: 'text', text: 'alpha\nbeta' }], isError: false });
+});

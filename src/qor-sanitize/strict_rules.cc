@@ -1,0 +1,345 @@
+#include "qor-sanitize/strict_rules.h"
+
+#include <algorithm>
+#include <array>
+
+#include "qor-sanitize/strict_names.h"
+#include "qor-sanitize/unicode_sets.h"
+#include "qor-sanitize/utf8.h"
+
+namespace qor {
+namespace {
+
+constexpr std::string_view REDACTED = "[REDACTED]";
+constexpr std::size_t NPOS = std::string_view::npos;
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_alnum(char c) { return is_ascii_letter(c) || (c >= '0' && c <= '9'); }
+bool is_name_char(char c) { return is_ascii_alnum(c) || c == '_' || c == '.' || c == '-'; }
+bool is_quote(char c) { return c == '"' || c == '\''; }
+
+bool is_word_char_before(std::string_view text, std::size_t pos) {
+  return pos > 0 && is_word_char(utf8::decode_at(text, utf8::previous_char_start(text, pos)));
+}
+
+bool is_word_char_at(std::string_view text, std::size_t pos) {
+  return pos < text.size() && is_word_char(utf8::decode_at(text, pos));
+}
+
+std::string_view unquoted(std::string_view value) {
+  if (value.size() >= 2 && is_quote(value.front()) && value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+// The marker in the value's own quotes, so that a quoted value stays a
+// quoted string.
+void append_marker_for(std::string_view value, std::string& out) {
+  if (unquoted(value).size() + 2 == value.size()) {
+    out.append(1, value.front()).append(REDACTED).append(1, value.front());
+  } else {
+    out.append(REDACTED);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Webhook URLs: the host and the path up to the hook stay, the rest of the
+// path is the secret.
+
+bool redact_hook_path(const StrictMatch& m, std::string& out) {
+  out.append(m[1]).append(REDACTED);
+  return true;
+}
+
+// A generic hook path counts only when it carries a token-like run, so that
+// documentation URLs such as ".../webhooks/about-webhooks" stay.
+bool redact_tokenlike_hook_path(const StrictMatch& m, std::string& out) {
+  std::size_t run = 0;
+  for (char c : m[2]) {
+    run = is_ascii_alnum(c) ? run + 1 : 0;
+    if (run == 20) return redact_hook_path(m, out);
+  }
+  return false;
+}
+
+constinit const StrictRule WEBHOOK_RULES[] = {
+    {"",
+     {"slack webhook",
+      R"re((?i)(https?://hooks\.slack\.com/(?:services|workflows|triggers)/)([A-Za-z0-9_/-]+))re"},
+     redact_hook_path},
+    {"",
+     {"discord webhook",
+      R"re((?i)(https?://(?:[a-z0-9-]+\.)*discord(?:app)?\.com/api/(?:v[0-9]+/)?webhooks/)([A-Za-z0-9_/-]+))re"},
+     redact_hook_path},
+    {"",
+     {"webhook url",
+      R"re((?i)(https?://[^\s/?#]+/(?:[^\s/?#]+/)*?(?:hooks?|webhooks?|webhookb2|with/key)/)([^\s?#"'<>()\[\]{}]+))re"},
+     redact_tokenlike_hook_path},
+};
+
+// An "http" or "https" scheme that starts a word, found through its "://".
+std::optional<StrictCandidate> next_http_url(std::string_view text, std::size_t pos) {
+  for (std::size_t colon = text.find("://", pos); colon != NPOS;
+       colon = text.find("://", colon + 1)) {
+    for (std::size_t length : {5, 4}) {
+      if (colon < pos + length) continue;
+      std::size_t start = colon - length;
+      char last = text[colon - 1];
+      bool scheme = (text[start] == 'h' || text[start] == 'H') &&
+                    (length == 4 ? (last == 'p' || last == 'P') : (last == 's' || last == 'S'));
+      if (scheme && !is_word_char_before(text, start)) return StrictCandidate{start, colon + 1};
+    }
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Vendor tokens: a literal prefix that starts a word, a body, and then no
+// further word character.
+
+bool redact_token(const StrictMatch& m, std::string& out) {
+  if (is_word_char_at(m.text, m.end())) return false;
+  out.append(REDACTED);
+  return true;
+}
+
+constinit const StrictRule TOKEN_RULES[] = {
+    {"hf_", {"hugging face", "[A-Za-z0-9]{30,}"}, redact_token},
+    {"SG.", {"sendgrid", R"re([A-Za-z0-9_-]{16,}\.[A-Za-z0-9_-]{16,})re"}, redact_token},
+    {"lin_api_", {"linear", "[A-Za-z0-9_]{32,}"}, redact_token},
+    {"dapi", {"databricks", "[a-h0-9]{32}(?:-[0-9]+)?"}, redact_token},
+    {"dckr_pat_", {"docker", "[A-Za-z0-9_-]{20,}"}, redact_token},
+    {"figd_", {"figma", "[A-Za-z0-9_-]{30,}"}, redact_token},
+    {"gsk_", {"groq", "[A-Za-z0-9]{40,}"}, redact_token},
+    {"ntn_", {"notion", "[A-Za-z0-9]{40,}"}, redact_token},
+    {"secret_", {"notion", "[A-Za-z0-9]{40,}"}, redact_token},
+    {"hvs.", {"vault", "[A-Za-z0-9_-]{24,}"}, redact_token},
+    {"hvb.", {"vault", "[A-Za-z0-9_-]{24,}"}, redact_token},
+    {"glsa_", {"grafana", "[A-Za-z0-9]{32}_[A-Fa-f0-9]{8}"}, redact_token},
+    {"glc_", {"grafana", "[A-Za-z0-9+/]{32,}={0,2}"}, redact_token},
+    {"xapp-", {"slack app", "[0-9]+-[A-Za-z0-9-]{20,}"}, redact_token},
+    {"xoxe-", {"slack refresh", "[0-9]+-[A-Za-z0-9-]{20,}"}, redact_token},
+    {"xoxe.xox", {"slack refresh", "[bp]-[0-9]+-[A-Za-z0-9-]{20,}"}, redact_token},
+    {"xoxo-", {"slack", "[A-Za-z0-9-]{20,}"}, redact_token},
+    {"vcp_", {"vercel", "[A-Za-z0-9]{20,}"}, redact_token},
+    {"vci_", {"vercel", "[A-Za-z0-9]{20,}"}, redact_token},
+    {"vca_", {"vercel", "[A-Za-z0-9]{20,}"}, redact_token},
+    {"vcr_", {"vercel", "[A-Za-z0-9]{20,}"}, redact_token},
+    {"vck_", {"vercel", "[A-Za-z0-9]{20,}"}, redact_token},
+    {"sk_live_", {"stripe", "[A-Za-z0-9]{20,}"}, redact_token},
+    {"sk_test_", {"stripe", "[A-Za-z0-9]{20,}"}, redact_token},
+    {"rk_live_", {"stripe", "[A-Za-z0-9]{20,}"}, redact_token},
+    {"rk_test_", {"stripe", "[A-Za-z0-9]{20,}"}, redact_token},
+    {"whsec_", {"stripe webhook", "[A-Za-z0-9]{24,}"}, redact_token},
+    {"pypi-", {"pypi", "[A-Za-z0-9_-]{50,}"}, redact_token},
+    {"dop_v1_", {"digitalocean", "[a-f0-9]{64}"}, redact_token},
+    {"doo_v1_", {"digitalocean", "[a-f0-9]{64}"}, redact_token},
+    {"dor_v1_", {"digitalocean", "[a-f0-9]{64}"}, redact_token},
+    {"shpat_", {"shopify", "[A-Za-z0-9]{32,}"}, redact_token},
+    {"shpss_", {"shopify", "[A-Za-z0-9]{32,}"}, redact_token},
+    {"shpca_", {"shopify", "[A-Za-z0-9]{32,}"}, redact_token},
+    {"shppa_", {"shopify", "[A-Za-z0-9]{32,}"}, redact_token},
+    {"SK", {"twilio", "[0-9a-fA-F]{32}"}, redact_token},
+    {"ATATT3", {"atlassian", "[A-Za-z0-9_=-]{100,}"}, redact_token},
+    {"ATCTT3", {"atlassian", "[A-Za-z0-9_=-]{100,}"}, redact_token},
+    {"ATBB", {"bitbucket", "[A-Za-z0-9]{32,}"}, redact_token},
+    {"PMAK-", {"postman", "[A-Za-z0-9]{24}-[A-Za-z0-9]{34}"}, redact_token},
+    {"dp.", {"doppler", "(?:pt|st|sa|ct|scim|audit)\\.[A-Za-z0-9]{40,}"}, redact_token},
+    {"ops_", {"1password", "ey[A-Za-z0-9+/=]{100,}"}, redact_token},
+    {"cfk_", {"cloudflare", "[A-Za-z0-9]{40,}"}, redact_token},
+    {"cfut_", {"cloudflare", "[A-Za-z0-9]{40,}"}, redact_token},
+    {"cfat_", {"cloudflare", "[A-Za-z0-9]{40,}"}, redact_token},
+    {"tskey-", {"tailscale", "[a-z]{2,20}-[A-Za-z0-9_]{8,}-[A-Za-z0-9_]{16,}"}, redact_token},
+    {"GOCSPX-", {"google oauth", "[A-Za-z0-9_-]{24,}"}, redact_token},
+    {"glptt-", {"gitlab", "[A-Za-z0-9_-]{20,}"}, redact_token},
+    {"gldt-", {"gitlab", "[A-Za-z0-9_-]{20,}"}, redact_token},
+    {"glrt-", {"gitlab", "[A-Za-z0-9_-]{20,}"}, redact_token},
+    {"glcbt-", {"gitlab", "[A-Za-z0-9_-]{20,}"}, redact_token},
+    {"glft-", {"gitlab", "[A-Za-z0-9_-]{20,}"}, redact_token},
+    {"GR1348941", {"gitlab runner", "[A-Za-z0-9_-]{20,}"}, redact_token},
+    {"sntrys_", {"sentry", "[A-Za-z0-9+/=_]{50,}"}, redact_token},
+    {"sntryu_", {"sentry", "[a-f0-9]{64}"}, redact_token},
+    {"NRAK-", {"new relic", "[A-Z0-9]{27}"}, redact_token},
+    {"HRKU-", {"heroku", "[A-Za-z0-9_-]{30,}"}, redact_token},
+    {"pscale_tkn_", {"planetscale", "[A-Za-z0-9_.-]{32,}"}, redact_token},
+    {"pscale_pw_", {"planetscale", "[A-Za-z0-9_.-]{32,}"}, redact_token},
+    {"sbp_", {"supabase", "[a-f0-9]{40}"}, redact_token},
+    {"sk.eyJ", {"mapbox", R"re([A-Za-z0-9_-]{20,}\.[A-Za-z0-9_-]{20,})re"}, redact_token},
+    {"AGE-SECRET-KEY-1", {"age", "[A-Z0-9]{58}"}, redact_token},
+};
+
+// First bytes of the token prefixes.
+constexpr std::array<bool, 256> token_first_bytes() {
+  std::array<bool, 256> first{};
+  for (const StrictRule& rule : TOKEN_RULES) first[static_cast<unsigned char>(rule.prefix[0])] = true;
+  return first;
+}
+
+std::optional<StrictCandidate> next_token_prefix(std::string_view text, std::size_t pos) {
+  static constexpr std::array<bool, 256> FIRST = token_first_bytes();
+  bool after_word = is_word_char_before(text, pos);
+  for (std::size_t i = pos; i < text.size();) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) {
+      after_word = is_word_char(utf8::decode_at(text, i));
+      i += utf8::char_length_at(text, i);
+      continue;
+    }
+    if (!after_word && FIRST[byte]) {
+      std::string_view rest = text.substr(i);
+      for (const StrictRule& rule : TOKEN_RULES) {
+        if (rest.starts_with(rule.prefix)) return StrictCandidate{i, i + 1};
+      }
+    }
+    after_word = is_ascii_alnum(static_cast<char>(byte)) || byte == '_';
+    ++i;
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Assignments: a name, ":", "=", ":=" or "=>", and a value on the same line.
+
+constexpr std::array<std::string_view, 3> NPMRC_SECRET_KEYS = {"_authToken", "_auth", "_password"};
+
+// A scanner that flags "_authToken=" reports every value after it, markers
+// included, so the marker takes the place of the "=" as well.
+bool redact_npmrc_value(const StrictMatch& m, std::string& out) {
+  if (m[2].starts_with("$")) return false;
+  out.append(m[1]).append(" ").append(REDACTED);
+  return true;
+}
+
+bool redact_paired_value(const StrictMatch& m, std::string& out) {
+  if (!is_strict_secret_name(unquoted(m[2])) || is_placeholder_value(unquoted(m[4]))) return false;
+  out.append(m[1]).append(m[2]).append(m[3]);
+  append_marker_for(m[4], out);
+  return true;
+}
+
+bool redact_named_value(const StrictMatch& m, std::string& out) {
+  if (!is_strict_secret_name(unquoted(m[1])) || is_placeholder_value(unquoted(m[3]))) return false;
+  out.append(m[1]).append(m[2]);
+  append_marker_for(m[3], out);
+  return true;
+}
+
+constinit const StrictRule ASSIGNMENT_RULES[] = {
+    {"",
+     {"npmrc auth", R"re((_authToken|_auth|_password)[ \t]*=[ \t]*([^\s]+))re"},
+     redact_npmrc_value},
+    {"",
+     {"name value pair",
+      R"re((["']?(?i:name|key|parameter_?name|parameter_?key)["']?[ \t]*[:=][ \t]*)("[^"\r\n]*"|'[^'\r\n]*'|[A-Za-z0-9_.-]+)([ \t]*,?[ \t]*(?:\r?\n[ \t]*(?:-[ \t]+)?)?["']?(?i:value|parameter_?value)["']?[ \t]*[:=][ \t]*)("[^"\r\n]*"|'[^'\r\n]*'|[^\s,;}]+))re"},
+     redact_paired_value},
+    {"",
+     {"secret key name",
+      R"re(("[A-Za-z0-9_.-]+"|'[A-Za-z0-9_.-]+'|[A-Za-z0-9_.-]+)([ \t]*(?:=>|:=|[=:])[ \t]*)("[^"\r\n]*"|'[^'\r\n]*'|[^\s,;]+))re"},
+     redact_named_value},
+};
+
+bool is_pair_name(std::string_view name) {
+  if (name.size() > 14) return false;
+  std::string lower;
+  for (char c : name) {
+    if (c != '_') lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return lower == "name" || lower == "key" || lower == "parametername" || lower == "parameterkey";
+}
+
+// Every name the assignment rules look at contains one of these words; a
+// name without any of them needs no closer look.
+bool may_be_assignment_name(std::string_view name) {
+  for (std::string_view stem :
+       {"pass", "pwd", "secret", "token", "key", "credential", "auth", "cookie", "name"}) {
+    auto folded_equal = [](char a, char b) {
+      return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    };
+    if (std::search(name.begin(), name.end(), stem.begin(), stem.end(), folded_equal) !=
+        name.end()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool is_assignment_name(std::string_view name) {
+  if (!may_be_assignment_name(name)) return false;
+  for (std::string_view key : NPMRC_SECRET_KEYS) {
+    if (name == key) return true;
+  }
+  return is_pair_name(name) || is_strict_secret_name(name);
+}
+
+// Where the name before the separator at `sep` starts, not before `pos`,
+// together with the name itself (without quotes).
+struct NameBefore {
+  std::size_t start;
+  std::string_view name;
+};
+
+std::optional<NameBefore> name_before(std::string_view text, std::size_t pos, std::size_t sep) {
+  std::size_t end = sep;
+  while (end > pos && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  char quote = end > pos && is_quote(text[end - 1]) ? text[end - 1] : '\0';
+  std::size_t name_end = quote != '\0' ? end - 1 : end;
+  std::size_t start = name_end;
+  while (start > pos && is_name_char(text[start - 1])) --start;
+  if (start == name_end) return std::nullopt;
+  std::string_view name = text.substr(start, name_end - start);
+  if (quote == '\0') return NameBefore{start, name};
+  if (start == pos || text[start - 1] != quote) return std::nullopt;
+  return NameBefore{start - 1, name};
+}
+
+std::optional<StrictCandidate> next_assignment(std::string_view text, std::size_t pos) {
+  for (std::size_t i = pos; i < text.size(); ++i) {
+    if (text[i] != ':' && text[i] != '=') continue;
+    std::optional<NameBefore> before = name_before(text, pos, i);
+    if (before && is_assignment_name(before->name)) return StrictCandidate{before->start, i + 1};
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Command-line flags: "--name value" or "--name=value".
+
+bool redact_flag_value(const StrictMatch& m, std::string& out) {
+  std::string_view value = unquoted(m[3]);
+  if (!is_strict_secret_name(m[1]) || value.starts_with("-") || is_placeholder_value(value)) {
+    return false;
+  }
+  out.append(m[1]).append(m[2]);
+  append_marker_for(m[3], out);
+  return true;
+}
+
+constinit const StrictRule FLAG_RULES[] = {
+    {"",
+     {"secret flag",
+      R"re((--[A-Za-z][A-Za-z0-9_-]*)(=|[ \t]+)("[^"\r\n]*"|'[^'\r\n]*'|[^\s"'`;|&)]+))re"},
+     redact_flag_value},
+};
+
+std::optional<StrictCandidate> next_long_flag(std::string_view text, std::size_t pos) {
+  for (std::size_t i = text.find("--", pos); i != NPOS; i = text.find("--", i + 1)) {
+    if (i + 2 >= text.size() || !is_ascii_letter(text[i + 2])) continue;
+    if (i > 0 && (is_name_char(text[i - 1]) || is_word_char_before(text, i))) continue;
+    return StrictCandidate{i, i + 1};
+  }
+  return std::nullopt;
+}
+
+constinit const StrictPass PASSES[] = {
+    {"webhook urls", next_http_url, WEBHOOK_RULES},
+    {"vendor tokens", next_token_prefix, TOKEN_RULES},
+    {"assignments", next_assignment, ASSIGNMENT_RULES},
+    {"flags", next_long_flag, FLAG_RULES},
+};
+
+}  // namespace
+
+std::span<const StrictPass> strict_passes() { return PASSES; }
+
+}  // namespace qor

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "qor-companion/platform.h"
+#include "qor-companion/redaction_profile.h"
 #include "qor-companion/unicode_text.h"
 #include "qor-sanitize/sanitize.h"
 
@@ -43,7 +44,7 @@ OrError<std::optional<std::string>> vet_memory_text(const std::filesystem::path&
   if (looks_like_image(bytes)) {
     return ErrorMessage{"memory refuses screenshot/raw binary payloads"};
   }
-  return std::optional<std::string>(sanitize(bytes, MEMORY_FILE_LIMIT));
+  return std::optional<std::string>(sanitize(bytes, MEMORY_FILE_LIMIT, redaction_profile()));
 }
 
 }  // namespace

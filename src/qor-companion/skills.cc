@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "qor-companion/platform.h"
+#include "qor-companion/redaction_profile.h"
 #include "qor-companion/unicode_text.h"
 #include "qor-sanitize/sanitize.h"
 
@@ -42,7 +43,8 @@ OrError<ActiveSkill> load_embedded(const SkillChoice& choice) {
     reference = std::move(std::get<SkillReference>(found));
   }
   if (!is_valid_utf8(EMBEDDED_SKILL_DOCUMENT)) return ErrorMessage{"skill file is not utf-8"};
-  return ActiveSkill{choice.id, sanitize(EMBEDDED_SKILL_DOCUMENT, SKILL_FILE_LIMIT),
+  return ActiveSkill{choice.id,
+                     sanitize(EMBEDDED_SKILL_DOCUMENT, SKILL_FILE_LIMIT, redaction_profile()),
                      std::move(reference)};
 }
 
@@ -128,7 +130,7 @@ OrError<std::string> decode_skill_text(std::string_view bytes) {
     return ErrorMessage{"skill file exceeds " + std::to_string(SKILL_FILE_LIMIT) + " bytes"};
   }
   if (!is_valid_utf8(bytes)) return ErrorMessage{"skill file is not utf-8"};
-  return sanitize(bytes, SKILL_FILE_LIMIT);
+  return sanitize(bytes, SKILL_FILE_LIMIT, redaction_profile());
 }
 
 }  // namespace qor

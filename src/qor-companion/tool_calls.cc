@@ -3,6 +3,7 @@
 #include <string>
 
 #include "qor-companion/platform.h"
+#include "qor-companion/redaction_profile.h"
 #include "qor-companion/ssh_hosts.h"
 #include "qor-contracts/jsonrpc.h"
 #include "qor-sanitize/sanitize.h"
@@ -46,7 +47,7 @@ JsonValue call_tool(const JsonValue& id, const JsonValue* params) {
 JsonValue tool_result(const JsonValue& id, bool is_error, std::string_view text) {
   JsonValue item = JsonValue::object();
   item["type"] = "text";
-  item["text"] = sanitize(text, TOOL_TEXT_LIMIT);
+  item["text"] = sanitize(text, TOOL_TEXT_LIMIT, redaction_profile());
   JsonValue result = JsonValue::object();
   result["content"] = JsonValue::array({std::move(item)});
   result["isError"] = is_error;

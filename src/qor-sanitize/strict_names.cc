@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-
-#include "qor-sanitize/sanitize.h"
+#include <span>
+#include <vector>
 
 namespace qor {
 namespace {
@@ -19,22 +19,32 @@ bool equals_folded(std::string_view text, std::string_view lower_word) {
                     [](char a, char b) { return to_lower(a) == b; });
 }
 
-// Last words that say the name holds something about a secret, not the
-// secret itself.
-constexpr std::array<std::string_view, 34> NON_SECRET_LAST_WORDS = {
-    "file",    "files",   "path",   "paths",    "dir",     "directory", "name",
-    "names",   "id",      "ids",    "url",      "uri",     "endpoint",  "type",
-    "kind",    "length",  "len",    "size",     "count",   "ttl",       "expiry",
-    "expires", "timeout", "ref",    "enabled",  "required", "policy",   "prompt",
-    "stdin",   "fd",      "env",    "header",   "format",  "helper"};
+// Last words that name a secret on their own.
+constexpr std::array<std::string_view, 10> SECRET_WORDS = {
+    "password", "passwd",  "pwd",         "passphrase", "secret",
+    "token",    "apikey",  "credential",  "credentials", "cookie"};
 
-std::string_view last_word(std::string_view split_name) {
-  std::size_t cut = split_name.find_last_of("_-");
-  return cut == std::string_view::npos ? split_name : split_name.substr(cut + 1);
+// Words that make a following "key" a secret key.
+constexpr std::array<std::string_view, 11> KEY_QUALIFIERS = {
+    "api",        "access", "secret", "private", "signing", "encryption",
+    "client",     "master", "account", "auth",   "shared"};
+
+bool is_one_of(std::string_view word, std::span<const std::string_view> words) {
+  return std::any_of(words.begin(), words.end(),
+                     [word](std::string_view w) { return equals_folded(word, w); });
 }
 
-std::string_view first_word(std::string_view split_name) {
-  return split_name.substr(0, split_name.find_first_of("_-"));
+// The words of a name split at "_", "-" and camel-case humps, empty words
+// dropped.
+std::vector<std::string_view> words_of(std::string_view split_name) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= split_name.size(); ++i) {
+    if (i < split_name.size() && split_name[i] != '_' && split_name[i] != '-') continue;
+    if (i > start) words.push_back(split_name.substr(start, i - start));
+    start = i + 1;
+  }
+  return words;
 }
 
 bool all_of(std::string_view text, bool (*predicate)(char)) {
@@ -59,16 +69,15 @@ std::string split_camel_case(std::string_view name) {
 }
 
 bool is_strict_secret_name(std::string_view name) {
-  name.remove_prefix(std::min(name.find_first_not_of('-'), name.size()));
   std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name.remove_prefix(dot + 1);
   std::string split = split_camel_case(name);
-  std::string_view last = last_word(split);
-  bool names_something_else =
-      std::any_of(NON_SECRET_LAST_WORDS.begin(), NON_SECRET_LAST_WORDS.end(),
-                  [last](std::string_view word) { return equals_folded(last, word); });
-  bool negated = split.size() > 3 && equals_folded(first_word(split), "no");
-  return !names_something_else && !negated && is_sensitive_key(split);
+  std::vector<std::string_view> words = words_of(split);
+  if (words.empty() || (words.size() > 1 && equals_folded(words.front(), "no"))) return false;
+  std::string_view last = words.back();
+  if (is_one_of(last, SECRET_WORDS)) return true;
+  return equals_folded(last, "key") && words.size() > 1 &&
+         is_one_of(words[words.size() - 2], KEY_QUALIFIERS);
 }
 
 bool is_placeholder_value(std::string_view value) {
@@ -76,11 +85,10 @@ bool is_placeholder_value(std::string_view value) {
   if (value.front() == '$' || value.starts_with("{{") || value.starts_with("[REDACTED")) {
     return true;
   }
-  if ((value.front() == '<' && value.back() == '>') ||
-      (value.size() > 1 && value.front() == '%' && value.back() == '%')) {
+  if (value.size() > 1 && value.front() == '%' && value.back() == '%') return true;
+  if (std::string_view("{[(&*|>!=:<\\\"'").find(value.front()) != std::string_view::npos) {
     return true;
   }
-  if (std::string_view("{[(&*|>!=").find(value.front()) != std::string_view::npos) return true;
   for (std::string_view word : {"true", "false", "null", "none", "nil", "yes", "no", "~"}) {
     if (equals_folded(value, word)) return true;
   }

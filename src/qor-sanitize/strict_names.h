@@ -2,11 +2,13 @@
 // variable names name a secret, and which values are only placeholders.
 //
 // Names are read the way programs write them: camelCase and PascalCase words
-// ("secretAccessKey", "AWSSecretKey"), dotted paths whose last part counts
-// ("aws.secretAccessKey"), and flags with their leading hyphens. Their words
-// are then judged by the default key-name classifier, except that a name
-// whose last word says it holds something else (a file, a path, an id, a
-// name, a type, ...) or that negates ("no-password") is not a secret.
+// ("secretAccessKey", "AWSSecretKey"), words joined by "_" or "-", dotted
+// paths whose last part counts ("aws.secretAccessKey"), and flags with their
+// leading hyphens. A name is a secret's when its last word names one
+// ("password", "token", "secret", ...) or is "key" after a word that makes
+// it a secret key ("api", "access", "private", ...), unless its first word
+// negates ("no-password"). So "passwordFile", "tokenUrl" and "--token-file"
+// name something about a secret, not the secret.
 
 #ifndef QOR_SANITIZE_STRICT_NAMES_H_
 #define QOR_SANITIZE_STRICT_NAMES_H_
@@ -26,7 +28,8 @@ bool is_strict_secret_name(std::string_view name);
 // one: empty, a variable or template reference ("$X", "${X}", "{{ x }}",
 // "<token>", "%X%"), a marker already put there, a number, a boolean or null,
 // an upper-case placeholder word ("YOUR_TOKEN"), a masked run ("*****"), or
-// the start of a structure ("{", "[", "&anchor", "!tag", "|").
+// the start of a structure or markup ("{", "[", "&anchor", "!tag", "|",
+// "<span", "\fR") or of a quotation that never closes.
 bool is_placeholder_value(std::string_view value);
 
 }  // namespace qor

@@ -33,6 +33,18 @@ std::string_view unquoted(std::string_view value) {
   return value;
 }
 
+// Whether a bare value after a separator other than "=" reads as prose or
+// code rather than a secret: a changelog's "parseTokens: fix ..." or a
+// flag's "--password is ...", a lower-case word; or a call such as
+// "getToken()". A secret of lower-case letters alone after a colon or a
+// blank is missed for that.
+bool reads_as_prose_or_code(std::string_view separator, std::string_view value) {
+  if (is_quote(value.front())) return false;
+  if (value.find('(') != NPOS) return true;
+  bool lower_word = std::all_of(value.begin(), value.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  return lower_word && separator.find('=') == NPOS;
+}
+
 // The marker in the value's own quotes, so that a quoted value stays a
 // quoted string.
 void append_marker_for(std::string_view value, std::string& out) {
@@ -120,7 +132,6 @@ constinit const StrictRule TOKEN_RULES[] = {
     {"glc_", {"grafana", "[A-Za-z0-9+/]{32,}={0,2}"}, redact_token},
     {"xapp-", {"slack app", "[0-9]+-[A-Za-z0-9-]{20,}"}, redact_token},
     {"xoxe-", {"slack refresh", "[0-9]+-[A-Za-z0-9-]{20,}"}, redact_token},
-    {"xoxe.xox", {"slack refresh", "[bp]-[0-9]+-[A-Za-z0-9-]{20,}"}, redact_token},
     {"xoxo-", {"slack", "[A-Za-z0-9-]{20,}"}, redact_token},
     {"vcp_", {"vercel", "[A-Za-z0-9]{20,}"}, redact_token},
     {"vci_", {"vercel", "[A-Za-z0-9]{20,}"}, redact_token},
@@ -203,10 +214,33 @@ std::optional<StrictCandidate> next_token_prefix(std::string_view text, std::siz
 
 constexpr std::array<std::string_view, 3> NPMRC_SECRET_KEYS = {"_authToken", "_auth", "_password"};
 
+// Whether a name is written in a form the default rules do not read: with a
+// camel-case hump, a dot, or a leading "_" or "-". Plain words and names
+// joined by "_" or "-" are the default rules' business, and a plain word
+// before a colon is as often prose ("Tokens: a list") as a key.
+bool has_compound_form(std::string_view name) {
+  if (name.front() == '_' || name.front() == '-' || name.find('.') != NPOS) return true;
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    char before = name[i - 1];
+    bool lower_or_digit = (before >= 'a' && before <= 'z') || (before >= '0' && before <= '9');
+    if (lower_or_digit && name[i] >= 'A' && name[i] <= 'Z') return true;
+  }
+  return false;
+}
+
+// An npm configuration key stands at the start of a line or after the
+// registry's ":".
+bool is_npmrc_key_at(std::string_view text, std::size_t start, std::string_view name) {
+  bool at_key_start = start == 0 || text[start - 1] == '\n' || text[start - 1] == ':';
+  return at_key_start && std::find(NPMRC_SECRET_KEYS.begin(), NPMRC_SECRET_KEYS.end(), name) !=
+                             NPMRC_SECRET_KEYS.end();
+}
+
 // A scanner that flags "_authToken=" reports every value after it, markers
 // included, so the marker takes the place of the "=" as well.
 bool redact_npmrc_value(const StrictMatch& m, std::string& out) {
-  if (m[2].starts_with("$")) return false;
+  std::size_t start = static_cast<std::size_t>(m[1].data() - m.text.data());
+  if (!is_npmrc_key_at(m.text, start, m[1]) || m[2].starts_with("$")) return false;
   out.append(m[1]).append(" ").append(REDACTED);
   return true;
 }
@@ -219,7 +253,11 @@ bool redact_paired_value(const StrictMatch& m, std::string& out) {
 }
 
 bool redact_named_value(const StrictMatch& m, std::string& out) {
-  if (!is_strict_secret_name(unquoted(m[1])) || is_placeholder_value(unquoted(m[3]))) return false;
+  std::string_view name = unquoted(m[1]);
+  if (!has_compound_form(name) || !is_strict_secret_name(name) ||
+      is_placeholder_value(unquoted(m[3])) || reads_as_prose_or_code(m[2], m[3])) {
+    return false;
+  }
   out.append(m[1]).append(m[2]);
   append_marker_for(m[3], out);
   return true;
@@ -264,12 +302,10 @@ bool may_be_assignment_name(std::string_view name) {
   return false;
 }
 
-bool is_assignment_name(std::string_view name) {
+bool is_assignment_at(std::string_view text, std::size_t start, std::string_view name) {
   if (!may_be_assignment_name(name)) return false;
-  for (std::string_view key : NPMRC_SECRET_KEYS) {
-    if (name == key) return true;
-  }
-  return is_pair_name(name) || is_strict_secret_name(name);
+  return is_npmrc_key_at(text, start, name) || is_pair_name(name) ||
+         (has_compound_form(name) && is_strict_secret_name(name));
 }
 
 // Where the name before the separator at `sep` starts, not before `pos`,
@@ -296,8 +332,14 @@ std::optional<NameBefore> name_before(std::string_view text, std::size_t pos, st
 std::optional<StrictCandidate> next_assignment(std::string_view text, std::size_t pos) {
   for (std::size_t i = pos; i < text.size(); ++i) {
     if (text[i] != ':' && text[i] != '=') continue;
+    // "A::B" is a namespace path, not an assignment.
+    if (text[i] == ':' && ((i + 1 < text.size() && text[i + 1] == ':') || (i > 0 && text[i - 1] == ':'))) {
+      continue;
+    }
     std::optional<NameBefore> before = name_before(text, pos, i);
-    if (before && is_assignment_name(before->name)) return StrictCandidate{before->start, i + 1};
+    if (before && is_assignment_at(text, before->start, before->name)) {
+      return StrictCandidate{before->start, i + 1};
+    }
   }
   return std::nullopt;
 }
@@ -307,7 +349,8 @@ std::optional<StrictCandidate> next_assignment(std::string_view text, std::size_
 
 bool redact_flag_value(const StrictMatch& m, std::string& out) {
   std::string_view value = unquoted(m[3]);
-  if (!is_strict_secret_name(m[1]) || value.starts_with("-") || is_placeholder_value(value)) {
+  if (!is_strict_secret_name(m[1]) || value.starts_with("-") || is_placeholder_value(value) ||
+      reads_as_prose_or_code(m[2], m[3])) {
     return false;
   }
   out.append(m[1]).append(m[2]);

@@ -33,16 +33,28 @@ std::string_view unquoted(std::string_view value) {
   return value;
 }
 
-// Whether a bare value after a separator other than "=" reads as prose or
-// code rather than a secret: a changelog's "parseTokens: fix ..." or a
-// flag's "--password is ...", a lower-case word; or a call such as
-// "getToken()". A secret of lower-case letters alone after a colon or a
-// blank is missed for that.
+// A word as prose writes it: letters, only the first possibly upper-case,
+// hyphens between, and punctuation after ("respectively.", "your-user-id).").
+bool is_prose_word(std::string_view value) {
+  std::size_t end = value.find_last_not_of(".,:;)!?");
+  if (end == NPOS || !is_ascii_letter(value[0])) return false;
+  value = value.substr(0, end + 1);
+  for (std::size_t i = 1; i < value.size(); ++i) {
+    bool letter = value[i] >= 'a' && value[i] <= 'z';
+    if (!letter && !(value[i] == '-' && value[i - 1] != '-' && i + 1 < value.size())) return false;
+  }
+  return true;
+}
+
+// Whether a bare value reads as prose, code or markup rather than a secret:
+// a call ("getToken()"), markup ("bob.<span"), or, unless it stands right
+// after a bare "=", a prose word (a changelog's "parseToken: Fix ...", a
+// flag's "--password options."). A secret written as a plain word after a
+// colon or a blank is missed for that.
 bool reads_as_prose_or_code(std::string_view separator, std::string_view value) {
   if (is_quote(value.front())) return false;
-  if (value.find('(') != NPOS) return true;
-  bool lower_word = std::all_of(value.begin(), value.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-  return lower_word && separator.find('=') == NPOS;
+  if (value.find_first_of("(<") != NPOS) return true;
+  return separator != "=" && is_prose_word(value);
 }
 
 // The marker in the value's own quotes, so that a quoted value stays a

@@ -50,12 +50,18 @@ bool run_pass(const StrictPass& pass, std::string_view text, std::string* out) {
 }  // namespace
 
 std::string redact_strict(std::string_view text) {
-  std::string current(text);
-  std::string next;
+  // The caller's text until a pass changes it, then the newest of two
+  // buffers that the passes write in turn.
+  std::string_view current = text;
+  std::string latest;
+  std::string spare;
   for (const StrictPass& pass : strict_passes()) {
-    if (run_pass(pass, current, &next)) current.swap(next);
+    if (run_pass(pass, current, &spare)) {
+      latest.swap(spare);
+      current = latest;
+    }
   }
-  return current;
+  return current.data() == latest.data() ? std::move(latest) : std::string(current);
 }
 
 }  // namespace qor

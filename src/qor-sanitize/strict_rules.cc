@@ -1,7 +1,10 @@
 #include "qor-sanitize/strict_rules.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "qor-sanitize/strict_names.h"
 #include "qor-sanitize/unicode_sets.h"
@@ -17,6 +20,14 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 bool is_ascii_alnum(char c) { return is_ascii_letter(c) || (c >= '0' && c <= '9'); }
 bool is_name_char(char c) { return is_ascii_alnum(c) || c == '_' || c == '.' || c == '-'; }
 bool is_quote(char c) { return c == '"' || c == '\''; }
+
+// Offset of `needle` at or after `pos`; glibc's memmem scans far faster than
+// a search that stops at every occurrence of the needle's first character.
+std::size_t find_text(std::string_view text, std::string_view needle, std::size_t pos) {
+  if (pos > text.size()) return NPOS;
+  const void* found = memmem(text.data() + pos, text.size() - pos, needle.data(), needle.size());
+  return found == nullptr ? NPOS : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
 
 bool is_word_char_before(std::string_view text, std::size_t pos) {
   return pos > 0 && is_word_char(utf8::decode_at(text, utf8::previous_char_start(text, pos)));
@@ -104,8 +115,8 @@ constinit const StrictRule WEBHOOK_RULES[] = {
 
 // An "http" or "https" scheme that starts a word, found through its "://".
 std::optional<StrictCandidate> next_http_url(std::string_view text, std::size_t pos) {
-  for (std::size_t colon = text.find("://", pos); colon != NPOS;
-       colon = text.find("://", colon + 1)) {
+  for (std::size_t colon = find_text(text, "://", pos); colon != NPOS;
+       colon = find_text(text, "://", colon + 1)) {
     for (std::size_t length : {5, 4}) {
       if (colon < pos + length) continue;
       std::size_t start = colon - length;
@@ -192,31 +203,44 @@ constinit const StrictRule TOKEN_RULES[] = {
     {"AGE-SECRET-KEY-1", {"age", "[A-Z0-9]{58}"}, redact_token},
 };
 
-// First bytes of the token prefixes.
+// The token rules grouped by the first byte of their prefix.
+using TokenRulesByFirstByte = std::array<std::vector<const StrictRule*>, 256>;
+
+const TokenRulesByFirstByte& token_rules_by_first_byte() {
+  static const TokenRulesByFirstByte rules = [] {
+    TokenRulesByFirstByte by_byte;
+    for (const StrictRule& rule : TOKEN_RULES) {
+      by_byte[static_cast<unsigned char>(rule.prefix[0])].push_back(&rule);
+    }
+    return by_byte;
+  }();
+  return rules;
+}
+
 constexpr std::array<bool, 256> token_first_bytes() {
   std::array<bool, 256> first{};
   for (const StrictRule& rule : TOKEN_RULES) first[static_cast<unsigned char>(rule.prefix[0])] = true;
   return first;
 }
 
+bool is_ascii_word_byte(unsigned char byte) {
+  return byte == '_' || is_ascii_alnum(static_cast<char>(byte));
+}
+
+// A token prefix that starts a word.
 std::optional<StrictCandidate> next_token_prefix(std::string_view text, std::size_t pos) {
-  static constexpr std::array<bool, 256> FIRST = token_first_bytes();
-  bool after_word = is_word_char_before(text, pos);
-  for (std::size_t i = pos; i < text.size();) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x80) {
-      after_word = is_word_char(utf8::decode_at(text, i));
-      i += utf8::char_length_at(text, i);
-      continue;
+  static constexpr std::array<bool, 256> FIRST_BYTES = token_first_bytes();
+  const TokenRulesByFirstByte& by_byte = token_rules_by_first_byte();
+  for (std::size_t i = pos; i < text.size(); ++i) {
+    if (!FIRST_BYTES[static_cast<unsigned char>(text[i])]) continue;
+    if (i > 0) {
+      auto before = static_cast<unsigned char>(text[i - 1]);
+      if (before < 0x80 ? is_ascii_word_byte(before) : is_word_char_before(text, i)) continue;
     }
-    if (!after_word && FIRST[byte]) {
-      std::string_view rest = text.substr(i);
-      for (const StrictRule& rule : TOKEN_RULES) {
-        if (rest.starts_with(rule.prefix)) return StrictCandidate{i, i + 1};
-      }
+    std::string_view rest = text.substr(i);
+    for (const StrictRule* rule : by_byte[static_cast<unsigned char>(text[i])]) {
+      if (rest.starts_with(rule->prefix)) return StrictCandidate{i, i + 1};
     }
-    after_word = is_ascii_alnum(static_cast<char>(byte)) || byte == '_';
-    ++i;
   }
   return std::nullopt;
 }
@@ -298,20 +322,25 @@ bool is_pair_name(std::string_view name) {
   return lower == "name" || lower == "key" || lower == "parametername" || lower == "parameterkey";
 }
 
-// Every name the assignment rules look at contains one of these words; a
-// name without any of them needs no closer look.
+// Every name the assignment rules take ends, before any trailing "_" or "-",
+// in one of these words; checking the end alone keeps the scan cheap.
 bool may_be_assignment_name(std::string_view name) {
-  for (std::string_view stem :
-       {"pass", "pwd", "secret", "token", "key", "credential", "auth", "cookie", "name"}) {
-    auto folded_equal = [](char a, char b) {
-      return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    };
-    if (std::search(name.begin(), name.end(), stem.begin(), stem.end(), folded_equal) !=
-        name.end()) {
+  static constexpr std::array<std::string_view, 11> LAST_WORD_ENDS = {
+      "password", "passwd", "pwd",    "phrase", "secret", "token",
+      "key",      "credential", "credentials", "cookie", "name"};
+  std::size_t end = name.find_last_not_of("_-");
+  if (end == NPOS) return false;
+  name = name.substr(0, end + 1);
+  auto folded_equal = [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  };
+  for (std::string_view word : LAST_WORD_ENDS) {
+    if (name.size() >= word.size() &&
+        std::equal(name.end() - word.size(), name.end(), word.begin(), folded_equal)) {
       return true;
     }
   }
-  return false;
+  return name.ends_with("_auth");
 }
 
 bool is_assignment_at(std::string_view text, std::size_t start, std::string_view name) {
@@ -378,7 +407,7 @@ constinit const StrictRule FLAG_RULES[] = {
 };
 
 std::optional<StrictCandidate> next_long_flag(std::string_view text, std::size_t pos) {
-  for (std::size_t i = text.find("--", pos); i != NPOS; i = text.find("--", i + 1)) {
+  for (std::size_t i = find_text(text, "--", pos); i != NPOS; i = find_text(text, "--", i + 1)) {
     if (i + 2 >= text.size() || !is_ascii_letter(text[i + 2])) continue;
     if (i > 0 && (is_name_char(text[i - 1]) || is_word_char_before(text, i))) continue;
     return StrictCandidate{i, i + 1};

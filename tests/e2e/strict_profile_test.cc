@@ -80,7 +80,7 @@ TEST_F(StrictProfile, OnlyExactlyOneSwitchesItOn) {
 
   auto [default_instructions, default_tool_text] = run(std::nullopt);
   EXPECT_EQ(default_tool_text, "unknown companion tool: " + token_);
-  for (const std::string& value : {"", "0", "true", "yes", "01", " 1", "1 ", "\xFF"}) {
+  for (const char* value : {"", "0", "true", "yes", "01", " 1", "1 ", "\xFF"}) {
     EXPECT_EQ(run(value), std::make_pair(default_instructions, default_tool_text))
         << "QOR_SANITIZE_STRICT=" << value;
   }

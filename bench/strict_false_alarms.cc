@@ -25,7 +25,11 @@ constexpr std::string_view MARKER = "[REDACTED";
 bool is_valid_utf8(std::string_view line) {
   for (std::size_t i = 0; i < line.size();) {
     auto c = static_cast<unsigned char>(line[i]);
-    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    std::size_t length = c < 0x80           ? 1
+                         : (c >> 5) == 0x6  ? 2
+                         : (c >> 4) == 0xE  ? 3
+                         : (c >> 3) == 0x1E ? 4
+                                            : 0;
     if (length == 0 || c == 0 || c == 0xC0 || c == 0xC1 || c > 0xF4 || i + length > line.size()) {
       return false;
     }
@@ -112,8 +116,8 @@ int main(int argc, char** argv) {
   }
   if (!chunk.empty()) measure(chunk, totals);
   double megabytes = static_cast<double>(totals.bytes) / 1e6;
-  std::printf("%.1f MB read; replacements: default %zu, strict adds %zu (%.2f per MB)\n",
-              megabytes, totals.default_replacements, totals.strict_replacements,
+  std::printf("%.1f MB read; replacements: default %zu, strict adds %zu (%.2f per MB)\n", megabytes,
+              totals.default_replacements, totals.strict_replacements,
               megabytes > 0 ? static_cast<double>(totals.strict_replacements) / megabytes : 0.0);
   return 0;
 }

@@ -21,13 +21,13 @@ bool equals_folded(std::string_view text, std::string_view lower_word) {
 
 // Last words that name a secret on their own.
 constexpr std::array<std::string_view, 10> SECRET_WORDS = {
-    "password", "passwd",  "pwd",         "passphrase", "secret",
-    "token",    "apikey",  "credential",  "credentials", "cookie"};
+    "password", "passwd", "pwd",        "passphrase",  "secret",
+    "token",    "apikey", "credential", "credentials", "cookie"};
 
 // Words that make a following "key" a secret key.
 constexpr std::array<std::string_view, 11> KEY_QUALIFIERS = {
-    "api",        "access", "secret", "private", "signing", "encryption",
-    "client",     "master", "account", "auth",   "shared"};
+    "api",    "access", "secret",  "private", "signing", "encryption",
+    "client", "master", "account", "auth",    "shared"};
 
 bool is_one_of(std::string_view word, std::span<const std::string_view> words) {
   return std::any_of(words.begin(), words.end(),
@@ -87,6 +87,10 @@ bool is_placeholder_value(std::string_view value) {
   }
   if (value.size() > 1 && value.front() == '%' && value.back() == '%') return true;
   if (std::string_view("{[(&*|>!=:<\\\"'").find(value.front()) != std::string_view::npos) {
+    return true;
+  }
+  if (std::none_of(value.begin(), value.end(),
+                   [](char c) { return is_upper(c) || is_lower(c) || is_digit(c); })) {
     return true;
   }
   for (std::string_view word : {"true", "false", "null", "none", "nil", "yes", "no", "~"}) {

@@ -27,7 +27,8 @@ bool is_strict_secret_name(std::string_view name);
 // Whether a value, without its quotes, stands for a secret rather than being
 // one: empty, a variable or template reference ("$X", "${X}", "{{ x }}",
 // "<token>", "%X%"), a marker already put there, a number, a boolean or null,
-// an upper-case placeholder word ("YOUR_TOKEN"), a masked run ("*****"), or
+// an upper-case placeholder word ("YOUR_TOKEN"), a masked run ("*****"),
+// nothing but punctuation (".", "…"), or
 // the start of a structure or markup ("{", "[", "&anchor", "!tag", "|",
 // "<span", "\fR") or of a quotation that never closes.
 bool is_placeholder_value(std::string_view value);

@@ -13,7 +13,8 @@ const re2::RE2& StrictPattern::compiled() const {
     RE2::Options options;
     options.set_log_errors(false);
     auto re = std::make_unique<RE2>(pattern_, options);
-    if (!re->ok() || re->NumberOfCapturingGroups() + 1 > static_cast<int>(StrictMatch::MAX_GROUPS)) {
+    if (!re->ok() ||
+        re->NumberOfCapturingGroups() + 1 > static_cast<int>(StrictMatch::MAX_GROUPS)) {
       throw std::logic_error(std::string(label_));
     }
     compiled_ = re.release();

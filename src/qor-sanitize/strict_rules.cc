@@ -26,7 +26,8 @@ bool is_quote(char c) { return c == '"' || c == '\''; }
 std::size_t find_text(std::string_view text, std::string_view needle, std::size_t pos) {
   if (pos > text.size()) return NPOS;
   const void* found = memmem(text.data() + pos, text.size() - pos, needle.data(), needle.size());
-  return found == nullptr ? NPOS : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+  return found == nullptr ? NPOS
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
 }
 
 bool is_word_char_before(std::string_view text, std::size_t pos) {
@@ -66,6 +67,13 @@ bool reads_as_prose_or_code(std::string_view separator, std::string_view value) 
   if (is_quote(value.front())) return false;
   if (value.find_first_of("(<") != NPOS) return true;
   return separator != "=" && is_prose_word(value);
+}
+
+// Whether the value is a function called with its arguments after a blank
+// ("t.readString (section)").
+bool is_called(const StrictMatch& m) {
+  std::size_t next = m.text.find_first_not_of(" \t", m.end());
+  return next != NPOS && m.text[next] == '(';
 }
 
 // The marker in the value's own quotes, so that a quoted value stays a
@@ -219,7 +227,8 @@ const TokenRulesByFirstByte& token_rules_by_first_byte() {
 
 constexpr std::array<bool, 256> token_first_bytes() {
   std::array<bool, 256> first{};
-  for (const StrictRule& rule : TOKEN_RULES) first[static_cast<unsigned char>(rule.prefix[0])] = true;
+  for (const StrictRule& rule : TOKEN_RULES)
+    first[static_cast<unsigned char>(rule.prefix[0])] = true;
   return first;
 }
 
@@ -291,7 +300,7 @@ bool redact_paired_value(const StrictMatch& m, std::string& out) {
 bool redact_named_value(const StrictMatch& m, std::string& out) {
   std::string_view name = unquoted(m[1]);
   if (!has_compound_form(name) || !is_strict_secret_name(name) ||
-      is_placeholder_value(unquoted(m[3])) || reads_as_prose_or_code(m[2], m[3])) {
+      is_placeholder_value(unquoted(m[3])) || reads_as_prose_or_code(m[2], m[3]) || is_called(m)) {
     return false;
   }
   out.append(m[1]).append(m[2]);
@@ -326,7 +335,7 @@ bool is_pair_name(std::string_view name) {
 // in one of these words; checking the end alone keeps the scan cheap.
 bool may_be_assignment_name(std::string_view name) {
   static constexpr std::array<std::string_view, 11> LAST_WORD_ENDS = {
-      "password", "passwd", "pwd",    "phrase", "secret", "token",
+      "password", "passwd",     "pwd",         "phrase", "secret", "token",
       "key",      "credential", "credentials", "cookie", "name"};
   std::size_t end = name.find_last_not_of("_-");
   if (end == NPOS) return false;
@@ -374,7 +383,8 @@ std::optional<StrictCandidate> next_assignment(std::string_view text, std::size_
   for (std::size_t i = pos; i < text.size(); ++i) {
     if (text[i] != ':' && text[i] != '=') continue;
     // "A::B" is a namespace path, not an assignment.
-    if (text[i] == ':' && ((i + 1 < text.size() && text[i + 1] == ':') || (i > 0 && text[i - 1] == ':'))) {
+    if (text[i] == ':' &&
+        ((i + 1 < text.size() && text[i + 1] == ':') || (i > 0 && text[i - 1] == ':'))) {
       continue;
     }
     std::optional<NameBefore> before = name_before(text, pos, i);

@@ -19,7 +19,8 @@ using Environment = std::vector<std::string>;
 
 // A fresh token in a shape only the strict rules know.
 std::string hugging_face_token() {
-  static constexpr std::string_view LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  static constexpr std::string_view LETTERS =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   std::mt19937 random{std::random_device{}()};
   std::string token = "hf_";
   for (int i = 0; i < 34; ++i) token += LETTERS[random() % LETTERS.size()];
@@ -29,10 +30,11 @@ std::string hugging_face_token() {
 class StrictProfile : public ::testing::Test {
  protected:
   StrictProfile() {
-    secret_text_ = "hub: " + token_ + "\nslackWebhook: https://hooks.slack.com/services/T0AAAA1111/"
-                   "B0BBBB2222/" + token_.substr(3, 24) + "\n";
-    redacted_text_ =
-        "hub: [REDACTED]\nslackWebhook: https://hooks.slack.com/services/[REDACTED]\n";
+    secret_text_ = "hub: " + token_ +
+                   "\nslackWebhook: https://hooks.slack.com/services/T0AAAA1111/"
+                   "B0BBBB2222/" +
+                   token_.substr(3, 24) + "\n";
+    redacted_text_ = "hub: [REDACTED]\nslackWebhook: https://hooks.slack.com/services/[REDACTED]\n";
     root_.write("memory/PROFILE.md", secret_text_);
     root_.write("skills/demo/SKILL.md", secret_text_);
     root_.write("skills/demo/references/r.md", secret_text_);
@@ -41,8 +43,8 @@ class StrictProfile : public ::testing::Test {
   // The instructions and the text of an unknown-tool reply, in one run.
   std::pair<std::string, std::string> run(std::optional<std::string> strict_value) {
     Environment environment = {"QOR_MEMORY=1", "QOR_MEMORY_DIR=" + root_.str() + "/memory",
-                               "QOR_SKILLS=" + root_.str() + "/skills",
-                               "QOR_COMPANION_SKILL=demo", "QOR_COMPANION_SKILL_REF=r.md"};
+                               "QOR_SKILLS=" + root_.str() + "/skills", "QOR_COMPANION_SKILL=demo",
+                               "QOR_COMPANION_SKILL_REF=r.md"};
     if (strict_value) environment.push_back("QOR_SANITIZE_STRICT=" + *strict_value);
     std::string input = R"({"jsonrpc":"2.0","id":1,"method":"initialize"})"
                         "\n"

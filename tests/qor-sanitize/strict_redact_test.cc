@@ -43,11 +43,16 @@ class TokenMaker {
  private:
   static std::string_view alphabet_for(char kind) {
     switch (kind) {
-      case 'A': return "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-      case 'B': return "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
-      case 'h': return "0123456789abcdef";
-      case 'U': return "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-      default: return "0123456789";
+      case 'A':
+        return "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+      case 'B':
+        return "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+      case 'h':
+        return "0123456789abcdef";
+      case 'U':
+        return "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+      default:
+        return "0123456789";
     }
   }
 
@@ -113,8 +118,7 @@ TEST(StrictRedactTest, RedactsEveryTokenShapeThatTheDefaultLeaves) {
   for (const TokenShape& shape : TOKEN_SHAPES) {
     for (int round = 0; round < 20; ++round) {
       std::string token = maker.make(shape.pattern);
-      for (const auto& [before, after] :
-           std::vector<std::pair<std::string, std::string>>{
+      for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
                {"", ""}, {"found ", " here"}, {"(", ")"}, {"\"", "\"\n"}, {"id=", ";"}}) {
         std::string text = before + token + after;
         EXPECT_EQ(by_default(text), text) << shape.label;
@@ -147,7 +151,8 @@ std::vector<Case> context_cases() {
   return {
       {"JSON PascalCase key", "{\"SecretAccessKey\": \"" + v + "\"}",
        "{\"SecretAccessKey\": \"[REDACTED]\"}"},
-      {"YAML camelCase key", "secretAccessKey: \"" + v + "\"\n", "secretAccessKey: \"[REDACTED]\"\n"},
+      {"YAML camelCase key", "secretAccessKey: \"" + v + "\"\n",
+       "secretAccessKey: \"[REDACTED]\"\n"},
       {"bare camelCase value", "  oauthClientSecret: " + v + " # prod\n",
        "  oauthClientSecret: [REDACTED] # prod\n"},
       {"single quotes and =>", "'apiKey' => '" + v + "',", "'apiKey' => '[REDACTED]',"},
@@ -163,8 +168,7 @@ std::vector<Case> context_cases() {
        "url: https://hooks.slack.com/services/[REDACTED]\n"},
       {"slack workflow", "https://hooks.slack.com/triggers/" + maker.make("T{U10}/{d13}/{h32}"),
        "https://hooks.slack.com/triggers/[REDACTED]"},
-      {"discord webhook",
-       "\"https://discord.com/api/webhooks/" + maker.make("{d19}/{B68}") + "\"",
+      {"discord webhook", "\"https://discord.com/api/webhooks/" + maker.make("{d19}/{B68}") + "\"",
        "\"https://discord.com/api/webhooks/[REDACTED]\""},
       {"teams webhook",
        "https://contoso.webhook.office.com/webhookb2/" +
@@ -178,8 +182,7 @@ std::vector<Case> context_cases() {
       {"hyphenated flag", "tool --api-key " + v, "tool --api-key [REDACTED]"},
       {"quoted flag value", "tool --client-secret \"" + v + " x\"",
        "tool --client-secret \"[REDACTED]\""},
-      {"kubernetes env pair",
-       "        - name: DB_PASSWORD\n          value: \"" + v + "\"\n",
+      {"kubernetes env pair", "        - name: DB_PASSWORD\n          value: \"" + v + "\"\n",
        "        - name: DB_PASSWORD\n          value: \"[REDACTED]\"\n"},
       {"kubernetes bare value", "- name: API_TOKEN\n  value: " + v + "\n",
        "- name: API_TOKEN\n  value: [REDACTED]\n"},
@@ -221,8 +224,14 @@ TEST(StrictRedactTest, LeavesNearMisses) {
            "maxTokens: 4096\nsecretName: tls-cert\ntokenUrl: https://auth.example.com/token\n",
            "accessKeyId: AKID\nsecretKeyRef:\n  name: db\n  key: password\n",
            "passwordFile: /run/secrets/db\napiKeyHeader: X-Api-Key\n",
-           "dbPassword: \"<your password>\"\nstripeApiKey: YOUR_API_KEY\nslackAuthToken: \"****\"\n",
+           "dbPassword: \"<your password>\"\nstripeApiKey: YOUR_API_KEY\nslackAuthToken: "
+           "\"****\"\n",
            "enableTokenRefresh: true\nrefreshToken: null\n",
+           "nutPassword := t.readString (mainSection, 'password', '');",
+           "const bobSecret = bob.computeSecret(aliceKey);",
+           "Two new settings, SetCredential= and LoadCredential=. The first",
+           "parseTokens: fix a leak\nXInputCopyCookie: Fix copying\n",
+           "the new --password options; --with-secret when a pattern is given",
            "https://docs.github.com/en/webhooks/about-webhooks-for-repositories",
            "https://example.com/hooks/post-receive",
            "//registry.npmjs.org/:_authToken=${NPM_TOKEN}",

@@ -212,24 +212,22 @@ constinit const StrictRule TOKEN_RULES[] = {
 };
 
 // The token rules grouped by the first byte of their prefix.
-using TokenRulesByFirstByte = std::array<std::vector<const StrictRule*>, 256>;
+struct TokenIndex {
+  std::array<bool, 256> is_first_byte{};
+  std::array<std::vector<const StrictRule*>, 256> rules_by_first_byte;
+};
 
-const TokenRulesByFirstByte& token_rules_by_first_byte() {
-  static const TokenRulesByFirstByte rules = [] {
-    TokenRulesByFirstByte by_byte;
+const TokenIndex& token_index() {
+  static const TokenIndex index = [] {
+    TokenIndex built;
     for (const StrictRule& rule : TOKEN_RULES) {
-      by_byte[static_cast<unsigned char>(rule.prefix[0])].push_back(&rule);
+      auto first = static_cast<unsigned char>(rule.prefix[0]);
+      built.is_first_byte[first] = true;
+      built.rules_by_first_byte[first].push_back(&rule);
     }
-    return by_byte;
+    return built;
   }();
-  return rules;
-}
-
-constexpr std::array<bool, 256> token_first_bytes() {
-  std::array<bool, 256> first{};
-  for (const StrictRule& rule : TOKEN_RULES)
-    first[static_cast<unsigned char>(rule.prefix[0])] = true;
-  return first;
+  return index;
 }
 
 bool is_ascii_word_byte(unsigned char byte) {
@@ -238,16 +236,16 @@ bool is_ascii_word_byte(unsigned char byte) {
 
 // A token prefix that starts a word.
 std::optional<StrictCandidate> next_token_prefix(std::string_view text, std::size_t pos) {
-  static constexpr std::array<bool, 256> FIRST_BYTES = token_first_bytes();
-  const TokenRulesByFirstByte& by_byte = token_rules_by_first_byte();
+  const TokenIndex& index = token_index();
   for (std::size_t i = pos; i < text.size(); ++i) {
-    if (!FIRST_BYTES[static_cast<unsigned char>(text[i])]) continue;
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (!index.is_first_byte[byte]) continue;
     if (i > 0) {
       auto before = static_cast<unsigned char>(text[i - 1]);
       if (before < 0x80 ? is_ascii_word_byte(before) : is_word_char_before(text, i)) continue;
     }
     std::string_view rest = text.substr(i);
-    for (const StrictRule* rule : by_byte[static_cast<unsigned char>(text[i])]) {
+    for (const StrictRule* rule : index.rules_by_first_byte[byte]) {
       if (rest.starts_with(rule->prefix)) return StrictCandidate{i, i + 1};
     }
   }

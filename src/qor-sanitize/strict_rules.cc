@@ -1,9 +1,8 @@
 #include "qor-sanitize/strict_rules.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "qor-sanitize/strict_names.h"
@@ -121,7 +120,9 @@ constinit const StrictRule WEBHOOK_RULES[] = {
      redact_tokenlike_hook_path},
 };
 
-// An "http" or "https" scheme that starts a word, found through its "://".
+// Where an "http" or "https" URL can start: four or five characters before
+// "://" that start a word with "h" and end in "p" or "s"; the rules'
+// patterns check the rest.
 std::optional<StrictCandidate> next_http_url(std::string_view text, std::size_t pos) {
   for (std::size_t colon = find_text(text, "://", pos); colon != NPOS;
        colon = find_text(text, "://", colon + 1)) {

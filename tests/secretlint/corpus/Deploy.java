@@ -1,7 +1,7 @@
 package com.example.deploy;
 
 /** Uploads build artefacts; run as:
- *  java -Daws.accessKeyId=@@AKIA{U16}@@ -Daws.secretAccessKey=@@{b40}@@ -jar deploy.jar
+ *  java -Daws.accessKeyId=@@AKIA{U16}@@ -Daws.secretAccessKey=@@{b39}{A1}@@ -jar deploy.jar
  */
 public final class Deploy {
   private static final String SLACK_HOOK =

@@ -34,8 +34,8 @@ bool is_one_of(std::string_view word, std::span<const std::string_view> words) {
                      [word](std::string_view w) { return equals_folded(word, w); });
 }
 
-// The words of a name split at "_", "-" and camel-case humps, empty words
-// dropped.
+// The words of a name whose camel-case humps are already split: its parts
+// between "_" and "-", empty ones dropped.
 std::vector<std::string_view> words_of(std::string_view split_name) {
   std::vector<std::string_view> words;
   std::size_t start = 0;

@@ -198,6 +198,16 @@ std::string mixed_scripts(std::size_t chars) {
   return fill(text, "", "", chars);
 }
 
+std::string prefix_run(std::size_t chars) { return fill("", "-pypi-dckr_pat_-SG.", "", chars); }
+std::string camel_names(std::size_t chars) { return fill("", "apiKey:secretToken=", "", chars); }
+std::string quoted_names(std::size_t chars) { return fill("", "\"dbPassword\":\"", "", chars); }
+std::string flag_run(std::size_t chars) { return fill("", "--token --password=", "", chars); }
+std::string hook_paths(std::size_t chars) { return fill("https://x/", "hooks/", "", chars); }
+std::string url_run(std::size_t chars) { return fill("", "http://hooks/", "", chars); }
+std::string open_pairs(std::size_t chars) {
+  return fill("", "- name: DB_PASSWORD\n  name: ", "", chars);
+}
+
 }  // namespace
 
 std::string mixed_text(std::size_t chars) {
@@ -235,6 +245,15 @@ const std::vector<Family>& adversarial_families() {
       {"scheme_run", scheme_run},         {"yaml_block", yaml_block},
       {"ascii_prose", ascii_prose},       {"cjk_prose", cjk_prose},
       {"mixed_scripts", mixed_scripts},
+  };
+  return families;
+}
+
+const std::vector<Family>& strict_adversarial_families() {
+  static const std::vector<Family> families = {
+      {"prefix_run", prefix_run}, {"camel_names", camel_names}, {"quoted_names", quoted_names},
+      {"flag_run", flag_run},     {"hook_paths", hook_paths},   {"url_run", url_run},
+      {"open_pairs", open_pairs},
   };
   return families;
 }

@@ -23,6 +23,11 @@ struct Family {
 
 const std::vector<Family>& adversarial_families();
 
+// Families that push the strict profile's finders and rules towards their
+// worst case: runs of token prefixes, names before separators, flags, hook
+// paths and unfinished name/value pairs.
+const std::vector<Family>& strict_adversarial_families();
+
 }  // namespace qor::bench
 
 #endif  // QOR_BENCH_SANITIZE_CORPUS_H_

@@ -1,5 +1,6 @@
 // Fuzzes `sanitize`: for every valid UTF-8 text and limit it must return
-// valid UTF-8 of at most `limit` characters, without crashing. Also checks
+// valid UTF-8 of at most `limit` characters, without crashing, under both
+// redaction profiles. Also checks
 // that the candidate finders of the rules never change what a rule matches,
 // by comparing each such rule with the same pattern searched plainly.
 //
@@ -92,10 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t limit = data[0] | static_cast<std::size_t>(data[1]) << 8;
   std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
   std::string result = qor::sanitize(text, limit);
+  std::string strict_result = qor::sanitize(text, limit, qor::RedactionProfile::STRICT);
   if (count_valid_chars(text) == std::string_view::npos) return 0;
 
-  std::size_t result_chars = count_valid_chars(result);
-  if (result_chars == std::string_view::npos || result_chars > limit) std::abort();
+  for (const std::string& output : {result, strict_result}) {
+    std::size_t output_chars = count_valid_chars(output);
+    if (output_chars == std::string_view::npos || output_chars > limit) std::abort();
+  }
 
   for (const RulePair& pair : RULE_PAIRS) {
     if (describe_matches(pair.with_finder, text) != describe_matches(pair.plain, text)) {

@@ -27,7 +27,8 @@ bool looks_like_image(std::string_view text) {
 // Vets the bytes of a memory file in the order that decides which message a
 // file with several faults gets.
 OrError<std::optional<std::string>> vet_memory_text(const std::filesystem::path& path,
-                                                    const std::string& bytes) {
+                                                    const std::string& bytes,
+                                                    RedactionProfile profile) {
   if (bytes.size() > MEMORY_FILE_LIMIT) {
     return ErrorMessage{path.string() + " exceeds " + std::to_string(MEMORY_FILE_LIMIT) +
                         " bytes"};
@@ -39,7 +40,7 @@ OrError<std::optional<std::string>> vet_memory_text(const std::filesystem::path&
   if (looks_like_image(bytes)) {
     return ErrorMessage{"memory refuses screenshot/raw binary payloads"};
   }
-  return sanitize(bytes, MEMORY_FILE_LIMIT);
+  return sanitize(bytes, MEMORY_FILE_LIMIT, profile);
 }
 
 }  // namespace
@@ -51,11 +52,14 @@ std::filesystem::path memory_dir(const Settings& settings) {
   return config_base(settings) / "qor" / "memory";
 }
 
-OrError<std::optional<std::string>> read_memory_file(const std::filesystem::path& path) {
+OrError<std::optional<std::string>> read_memory_file(const std::filesystem::path& path,
+                                                     RedactionProfile profile) {
   if (!regular_file_exists(path)) return std::nullopt;
   // One byte past the limit is enough to refuse an oversized file.
   return read_file_prefix(path, MEMORY_FILE_LIMIT + 1)
-      .and_then([&path](const std::string& bytes) { return vet_memory_text(path, bytes); });
+      .and_then([&path, profile](const std::string& bytes) {
+        return vet_memory_text(path, bytes, profile);
+      });
 }
 
 }  // namespace internal
@@ -67,9 +71,9 @@ OrError<MemorySnapshot> load_memory(const Settings& settings) {
   if (auto created = create_directory_with_parents(snapshot.dir); !created) {
     return std::move(created).error();
   }
-  auto profile = internal::read_memory_file(snapshot.dir / "PROFILE.md");
+  auto profile = internal::read_memory_file(snapshot.dir / "PROFILE.md", settings.redaction_profile);
   if (!profile) return std::move(profile).error();
-  auto volatile_text = internal::read_memory_file(snapshot.dir / "VOLATILE.md");
+  auto volatile_text = internal::read_memory_file(snapshot.dir / "VOLATILE.md", settings.redaction_profile);
   if (!volatile_text) return std::move(volatile_text).error();
 
   snapshot.profile = *std::move(profile);

@@ -40,7 +40,8 @@ std::filesystem::path memory_dir(const Settings& settings);
 
 // The sanitized text of one memory file, or nothing when the path is not a
 // regular file.
-OrError<std::optional<std::string>> read_memory_file(const std::filesystem::path& path);
+OrError<std::optional<std::string>> read_memory_file(
+    const std::filesystem::path& path, RedactionProfile profile = RedactionProfile::DEFAULT);
 
 }  // namespace internal
 }  // namespace qor

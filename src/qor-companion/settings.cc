@@ -34,6 +34,8 @@ Settings read_settings() {
       .skill = text_variable("QOR_COMPANION_SKILL"),
       .skill_reference = text_variable("QOR_COMPANION_SKILL_REF"),
       .skills_dir = raw_variable("QOR_SKILLS"),
+      .redaction_profile = switch_on("QOR_SANITIZE_STRICT") ? RedactionProfile::STRICT
+                                                           : RedactionProfile::DEFAULT,
   };
 }
 

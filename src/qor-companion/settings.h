@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "qor-sanitize/sanitize.h"
+
 namespace qor {
 
 struct Settings {
@@ -25,6 +27,7 @@ struct Settings {
   std::optional<std::string> skill = std::nullopt;            // QOR_COMPANION_SKILL
   std::optional<std::string> skill_reference = std::nullopt;  // QOR_COMPANION_SKILL_REF
   std::optional<std::string> skills_dir = std::nullopt;       // QOR_SKILLS, any bytes
+  RedactionProfile redaction_profile = RedactionProfile::DEFAULT;  // QOR_SANITIZE_STRICT
 };
 
 // The settings as the environment holds them now.

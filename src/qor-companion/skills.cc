@@ -30,6 +30,7 @@ ErrorMessage reference_not_found(std::string_view name) {
 struct SkillChoice {
   std::string id;
   std::optional<std::string> reference;
+  RedactionProfile profile;
 };
 
 // The reference that `load` finds for the name asked for; none when no
@@ -44,21 +45,24 @@ OrError<std::optional<SkillReference>> load_reference_if_asked(
 
 OrError<ActiveSkill> load_embedded(const SkillChoice& choice) {
   if (choice.id != EMBEDDED_SKILL_ID) return skill_not_found(choice.id);
-  auto reference = load_reference_if_asked(choice.reference, internal::embedded_reference);
+  auto reference = load_reference_if_asked(choice.reference, [&](const std::string& name) {
+    return internal::embedded_reference(name, choice.profile);
+  });
   if (!reference) return std::move(reference).error();
-  return internal::decode_skill_text(EMBEDDED_SKILL_DOCUMENT).transform([&](std::string body) {
+  return internal::decode_skill_text(EMBEDDED_SKILL_DOCUMENT, choice.profile).transform([&](std::string body) {
     return ActiveSkill{choice.id, std::move(body), *std::move(reference)};
   });
 }
 
 OrError<SkillReference> load_directory_reference(const std::filesystem::path& skill_dir,
-                                                 const std::string& name) {
+                                                 const std::string& name,
+                                                 RedactionProfile profile) {
   if (auto valid = internal::validate_reference_name(name); !valid) {
     return std::move(valid).error();
   }
   std::filesystem::path path = skill_dir / "references" / name;
   if (!regular_file_exists(path)) return reference_not_found(name);
-  return internal::read_skill_file(path).transform(
+  return internal::read_skill_file(path, profile).transform(
       [&name](std::string text) { return SkillReference{name, std::move(text)}; });
 }
 
@@ -67,10 +71,10 @@ OrError<ActiveSkill> load_from_directory(const std::filesystem::path& skills_dir
   std::filesystem::path skill_dir = skills_dir / choice.id;
   std::filesystem::path document = skill_dir / "SKILL.md";
   if (!regular_file_exists(document)) return skill_not_found(choice.id);
-  auto body = internal::read_skill_file(document);
+  auto body = internal::read_skill_file(document, choice.profile);
   if (!body) return std::move(body).error();
   auto reference = load_reference_if_asked(choice.reference, [&](const std::string& name) {
-    return load_directory_reference(skill_dir, name);
+    return load_directory_reference(skill_dir, name, choice.profile);
   });
   if (!reference) return std::move(reference).error();
   return ActiveSkill{choice.id, *std::move(body), *std::move(reference)};
@@ -80,7 +84,8 @@ OrError<ActiveSkill> load_from_directory(const std::filesystem::path& skills_dir
 
 OrError<std::optional<ActiveSkill>> load_active_skill(const Settings& settings) {
   if (!settings.skill) return std::nullopt;
-  SkillChoice choice{std::string(trim_white_space(*settings.skill)), settings.skill_reference};
+  SkillChoice choice{std::string(trim_white_space(*settings.skill)), settings.skill_reference,
+                     settings.redaction_profile};
   if (choice.id.empty()) return std::nullopt;
   if (auto valid = internal::validate_skill_id(choice.id); !valid) {
     return std::move(valid).error();
@@ -111,25 +116,28 @@ OrError<void> validate_reference_name(std::string_view name) {
   return ErrorMessage{"reference name invalid"};
 }
 
-OrError<SkillReference> embedded_reference(std::string_view name) {
+OrError<SkillReference> embedded_reference(std::string_view name, RedactionProfile profile) {
   if (auto valid = validate_reference_name(name); !valid) return std::move(valid).error();
   auto row = std::find_if(EMBEDDED_REFERENCES.begin(), EMBEDDED_REFERENCES.end(),
                           [name](const EmbeddedReference& r) { return r.name == name; });
   if (row == EMBEDDED_REFERENCES.end()) return reference_not_found(name);
-  return decode_skill_text(row->text).transform(
+  return decode_skill_text(row->text, profile).transform(
       [name](std::string text) { return SkillReference{std::string(name), std::move(text)}; });
 }
 
-OrError<std::string> read_skill_file(const std::filesystem::path& path) {
-  return read_file_prefix(path, SKILL_FILE_LIMIT + 1).and_then(decode_skill_text);
+OrError<std::string> read_skill_file(const std::filesystem::path& path,
+                                     RedactionProfile profile) {
+  return read_file_prefix(path, SKILL_FILE_LIMIT + 1).and_then([profile](const std::string& bytes) {
+    return decode_skill_text(bytes, profile);
+  });
 }
 
-OrError<std::string> decode_skill_text(std::string_view bytes) {
+OrError<std::string> decode_skill_text(std::string_view bytes, RedactionProfile profile) {
   if (bytes.size() > SKILL_FILE_LIMIT) {
     return ErrorMessage{"skill file exceeds " + std::to_string(SKILL_FILE_LIMIT) + " bytes"};
   }
   if (!is_valid_utf8(bytes)) return ErrorMessage{"skill file is not utf-8"};
-  return sanitize(bytes, SKILL_FILE_LIMIT);
+  return sanitize(bytes, SKILL_FILE_LIMIT, profile);
 }
 
 }  // namespace internal

@@ -51,13 +51,16 @@ OrError<void> validate_skill_id(std::string_view id);
 OrError<void> validate_reference_name(std::string_view name);
 
 // A reference of the embedded pack, by exact name.
-OrError<SkillReference> embedded_reference(std::string_view name);
+OrError<SkillReference> embedded_reference(
+    std::string_view name, RedactionProfile profile = RedactionProfile::DEFAULT);
 
 // Reads at most SKILL_FILE_LIMIT + 1 bytes of the file and decodes them.
-OrError<std::string> read_skill_file(const std::filesystem::path& path);
+OrError<std::string> read_skill_file(const std::filesystem::path& path,
+                                     RedactionProfile profile = RedactionProfile::DEFAULT);
 
 // The sanitized text of one document's bytes.
-OrError<std::string> decode_skill_text(std::string_view bytes);
+OrError<std::string> decode_skill_text(std::string_view bytes,
+                                       RedactionProfile profile = RedactionProfile::DEFAULT);
 
 }  // namespace internal
 }  // namespace qor

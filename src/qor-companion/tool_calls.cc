@@ -29,10 +29,10 @@ ToolText run_tool(std::string_view name, const Settings& settings) {
   return tool->run(name, settings);
 }
 
-JsonValue tool_result(bool is_error, std::string_view text) {
+JsonValue tool_result(bool is_error, std::string_view text, RedactionProfile profile) {
   JsonValue item = JsonValue::object();
   item["type"] = "text";
-  item["text"] = sanitize(text, TOOL_TEXT_LIMIT);
+  item["text"] = sanitize(text, TOOL_TEXT_LIMIT, profile);
   JsonValue result = JsonValue::object();
   result["content"] = JsonValue::array({std::move(item)});
   result["isError"] = is_error;
@@ -43,7 +43,7 @@ JsonValue tool_result(bool is_error, std::string_view text) {
 
 JsonValue call_tool(std::optional<JsonView> params, const Settings& settings) {
   ToolText answer = run_tool(tool_name(params), settings);
-  return tool_result(answer.is_error, answer.text);
+  return tool_result(answer.is_error, answer.text, settings.redaction_profile);
 }
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "qor-sanitize/strict_redact.h"
 #include "qor-sanitize/utf8.h"
 
 namespace qor {
@@ -32,9 +33,10 @@ std::string truncate_with_marker(std::string_view redacted, std::size_t input_ch
 
 }  // namespace
 
-std::string sanitize(std::string_view text, std::size_t limit) {
+std::string sanitize(std::string_view text, std::size_t limit, RedactionProfile profile) {
   if (text.empty()) return {};
   std::string redacted = redact(text.substr(0, utf8::prefix_bytes(text, SCAN_CHAR_LIMIT)));
+  if (profile == RedactionProfile::STRICT) redacted = redact_strict(redacted);
   std::size_t input_chars = utf8::count_chars(text);
   if (input_chars <= limit && utf8::count_chars(redacted) <= limit) return redacted;
   return truncate_with_marker(redacted, input_chars, limit);

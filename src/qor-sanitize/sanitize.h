@@ -19,13 +19,19 @@ namespace qor {
 // The most characters of any input that the redaction passes look at.
 inline constexpr std::size_t SCAN_CHAR_LIMIT = 4 * 1024 * 1024;
 
-// Redacts the first SCAN_CHAR_LIMIT characters of `text` and returns at most
-// `limit` characters of the result. When the input or its redaction exceeds
+// Which rules redact: the documented default table alone, or the default
+// passes followed by the strict profile's rules (strict_rules.h), which an
+// operator switches on to remove more at the price of more false alarms.
+enum class RedactionProfile { DEFAULT, STRICT };
+
+// Redacts the first SCAN_CHAR_LIMIT characters of `text` under `profile` and
+// returns at most `limit` characters of the result. When the input or its redaction exceeds
 // the limit, the result is a prefix followed by "[TRUNCATED <n> chars]" (or
 // just the head of that marker when the limit is shorter than the marker),
 // where n counts the input characters left out. Empty input gives empty
 // output whatever the limit.
-std::string sanitize(std::string_view text, std::size_t limit);
+std::string sanitize(std::string_view text, std::size_t limit,
+                     RedactionProfile profile = RedactionProfile::DEFAULT);
 
 // Runs the twelve redaction passes over all of `text`, without bounding.
 std::string redact(std::string_view text);

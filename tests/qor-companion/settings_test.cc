@@ -16,7 +16,7 @@ namespace {
 constexpr const char* VARIABLES[] = {
     "QOR_COMPANION_MCP_ALLOW_WRITE", "QOR_SSH_CONFIG", "HOME", "QOR_MEMORY",
     "QOR_MEMORY_DIR", "XDG_CONFIG_HOME", "QOR_COMPANION_SKILL",
-    "QOR_COMPANION_SKILL_REF", "QOR_SKILLS"};
+    "QOR_COMPANION_SKILL_REF", "QOR_SKILLS", "QOR_SANITIZE_STRICT"};
 
 // Clears the server's variables for one test and puts them back after it.
 class SettingsTest : public ::testing::Test {
@@ -43,6 +43,7 @@ TEST_F(SettingsTest, NothingSetIsAllOff) {
   Settings settings = read_settings();
   EXPECT_FALSE(settings.write_opt_in);
   EXPECT_FALSE(settings.memory_opt_in);
+  EXPECT_EQ(settings.redaction_profile, RedactionProfile::DEFAULT);
   EXPECT_FALSE(settings.ssh_config || settings.home || settings.memory_dir ||
                settings.xdg_config_home || settings.skill || settings.skill_reference ||
                settings.skills_dir);
@@ -58,6 +59,7 @@ TEST_F(SettingsTest, EachVariableLandsInItsField) {
   set("QOR_COMPANION_SKILL", " s ");
   set("QOR_COMPANION_SKILL_REF", "r");
   set("QOR_SKILLS", "skills");
+  set("QOR_SANITIZE_STRICT", "1");
   Settings settings = read_settings();
   EXPECT_TRUE(settings.write_opt_in);
   EXPECT_EQ(settings.ssh_config, "ssh");
@@ -68,15 +70,18 @@ TEST_F(SettingsTest, EachVariableLandsInItsField) {
   EXPECT_EQ(settings.skill, " s ");
   EXPECT_EQ(settings.skill_reference, "r");
   EXPECT_EQ(settings.skills_dir, "skills");
+  EXPECT_EQ(settings.redaction_profile, RedactionProfile::STRICT);
 }
 
 TEST_F(SettingsTest, SwitchesAreOnOnlyForExactlyOne) {
   for (const char* value : {"", "0", "true", "yes", "01", " 1", "1 ", "\xFF"}) {
     set("QOR_COMPANION_MCP_ALLOW_WRITE", value);
     set("QOR_MEMORY", value);
+    set("QOR_SANITIZE_STRICT", value);
     Settings settings = read_settings();
     EXPECT_FALSE(settings.write_opt_in) << value;
     EXPECT_FALSE(settings.memory_opt_in) << value;
+    EXPECT_EQ(settings.redaction_profile, RedactionProfile::DEFAULT) << value;
   }
 }
 

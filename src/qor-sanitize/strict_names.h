@@ -1,0 +1,38 @@
+// The strict profile's judgement of names and values: which key, flag or
+// variable names name a secret, and which values are only placeholders.
+//
+// Names are read the way programs write them: camelCase and PascalCase words
+// ("secretAccessKey", "AWSSecretKey"), words joined by "_" or "-", dotted
+// paths whose last part counts ("aws.secretAccessKey"), and flags with their
+// leading hyphens. A name is a secret's when its last word names one
+// ("password", "token", "secret", ...) or is "key" after a word that makes
+// it a secret key ("api", "access", "private", ...), unless its first word
+// negates ("no-password"). So "passwordFile", "tokenUrl" and "--token-file"
+// name something about a secret, not the secret.
+
+#ifndef QOR_SANITIZE_STRICT_NAMES_H_
+#define QOR_SANITIZE_STRICT_NAMES_H_
+
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+// The name with "_" between its camel-case words: "secretAccessKey" gives
+// "secret_Access_Key", "AWSSecretKey" gives "AWS_Secret_Key".
+std::string split_camel_case(std::string_view name);
+
+bool is_strict_secret_name(std::string_view name);
+
+// Whether a value, without its quotes, stands for a secret rather than being
+// one: empty, a variable or template reference ("$X", "${X}", "{{ x }}",
+// "<token>", "%X%"), a marker already put there, a number, a boolean or null,
+// an upper-case placeholder word ("YOUR_TOKEN"), a masked run ("*****"),
+// nothing but punctuation (".", "…"), or
+// the start of a structure or markup ("{", "[", "&anchor", "!tag", "|",
+// "<span", "\fR") or of a quotation that never closes.
+bool is_placeholder_value(std::string_view value);
+
+}  // namespace qor
+
+#endif  // QOR_SANITIZE_STRICT_NAMES_H_

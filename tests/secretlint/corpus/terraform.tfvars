@@ -1,0 +1,7 @@
+region              = "eu-west-1"
+cluster_name        = "prod-eu"
+databricks_host     = "https://adb-1234567890123456.7.azuredatabricks.net"
+databricks_token    = "@@dapi{h32}@@"
+cloudflare_token    = "@@cfut_{A40}{h8}@@"
+tailscale_auth_key  = "@@tskey-auth-{A12}-{A30}@@"
+figma_access        = "@@figd_{B40}@@"

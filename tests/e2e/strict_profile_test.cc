@@ -54,11 +54,14 @@ class StrictProfile : public ::testing::Test {
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.exit_status, 0);
     std::size_t line_end = result.output.find('\n');
-    std::optional<JsonValue> init = parse_json(result.output.substr(0, line_end));
-    std::optional<JsonValue> call = parse_json(result.output.substr(line_end + 1));
+    std::string_view output = result.output;
+    std::optional<JsonDocument> init = parse_json(output.substr(0, line_end));
+    std::optional<JsonDocument> call = parse_json(output.substr(line_end + 1));
     if (!init || !call) return {"(no reply)", "(no reply)"};
-    return {init->at("result").at("instructions").get<std::string>(),
-            call->at("result").at("content").at(0).at("text").get<std::string>()};
+    JsonValue init_value = to_json_value(init->root());
+    JsonValue call_value = to_json_value(call->root());
+    return {init_value.at("result").at("instructions").get<std::string>(),
+            call_value.at("result").at("content").at(0).at("text").get<std::string>()};
   }
 
   std::string token_ = hugging_face_token();

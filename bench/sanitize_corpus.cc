@@ -1,6 +1,6 @@
 #include "sanitize_corpus.h"
 
-#include "qor-sanitize/utf8.h"
+#include "qor-sanitize/unicode_text.h"
 
 #include <array>
 #include <cstdint>

@@ -18,20 +18,15 @@ struct ReferencePass {
   std::string_view mode;  // extra flags: the YAML header is matched per line
 };
 
-const ReferencePass PASSES[] = {
-    {INVISIBLE_CHARS, "", ""},
-    {YAML_BLOCK_HEADER, "\\0", "(?m)"},
-    {JSON_STRING_FIELD, "\\1\\2\"[REDACTED]\"", ""},
-    {PEM_PRIVATE_KEY, "[REDACTED PRIVATE KEY]", ""},
-    {URL_USERINFO, "\\1[REDACTED]\\3", ""},
-    {QUERY_SECRET, "\\1[REDACTED]", ""},
-    {AUTH_HEADER, "\\1\\2[REDACTED]", ""},
-    {BEARER_TOKEN, "\\1\\2[REDACTED]", ""},
-    {BASIC_CREDENTIALS, "\\1\\2[REDACTED]", ""},
-    {LABELLED_SECRET, "\\1\\2[REDACTED]", ""},
-    {ENV_SECRET, "\\1\\2[REDACTED]", ""},
-    {VENDOR_KEY, "[REDACTED]", ""},
-};
+std::vector<ReferencePass> passes() {
+  std::vector<ReferencePass> all = {
+      {INVISIBLE_CHARS, "", ""},
+      {YAML_BLOCK_HEADER, "\\0", "(?m)"},
+      {JSON_STRING_FIELD, "\\1\\2\"[REDACTED]\"", ""},
+  };
+  for (const ReplacingPass& pass : REPLACING_PASSES) all.push_back({*pass.rule, pass.rewrite, ""});
+  return all;
+}
 
 // The rule in RE2 syntax with RE2's own (ASCII) word boundaries.
 std::string plain_re2_pattern(const ReferencePass& pass) {
@@ -50,7 +45,7 @@ const std::vector<std::unique_ptr<RE2>>& programs() {
     RE2::Options options;
     options.set_log_errors(false);
     options.set_max_mem(int64_t{64} << 20);  // as much as the sanitizer's rules get
-    for (const ReferencePass& pass : PASSES) {
+    for (const ReferencePass& pass : passes()) {
       result.push_back(std::make_unique<RE2>(plain_re2_pattern(pass), options));
       if (!result.back()->ok()) throw std::logic_error(std::string(pass.rule.label()));
     }
@@ -65,8 +60,9 @@ void prepare_reference() { programs(); }
 
 std::string reference_redact(std::string_view text) {
   std::string result(text);
-  for (std::size_t i = 0; i < std::size(PASSES); ++i) {
-    RE2::GlobalReplace(&result, *programs()[i], PASSES[i].rewrite);
+  static const std::vector<ReferencePass> all = passes();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    RE2::GlobalReplace(&result, *programs()[i], all[i].rewrite);
   }
   return result;
 }

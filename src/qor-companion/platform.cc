@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "qor-companion/unicode_text.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {

@@ -4,8 +4,8 @@
 #include <variant>
 
 #include "qor-companion/platform.h"
-#include "qor-companion/unicode_text.h"
 #include "qor-sanitize/sanitize.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "qor-companion/platform.h"
-#include "qor-companion/unicode_text.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {

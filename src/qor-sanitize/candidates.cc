@@ -3,8 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "qor-sanitize/unicode_sets.h"
-#include "qor-sanitize/utf8.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {
@@ -19,17 +18,13 @@ unsigned char byte_at(std::string_view text, std::size_t i) {
   return static_cast<unsigned char>(text[i]);
 }
 
-char ascii_lower(unsigned char c) {
-  return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-}
-
 // Length of the text at `i` that spells `word` (lower-case ASCII) under
 // simple case folding, or 0.
 std::size_t folded_word_at(std::string_view text, std::size_t i, std::string_view word) {
   std::size_t start = i;
   for (char letter : word) {
     if (i >= text.size()) return 0;
-    if (ascii_lower(byte_at(text, i)) == letter) {
+    if (ascii_lower(text[i]) == letter) {
       ++i;
     } else if (letter == 's' && text.substr(i).starts_with(LONG_S)) {
       i += LONG_S.size();
@@ -54,12 +49,52 @@ std::optional<Candidate> at(std::string_view text, std::size_t start) {
   return Candidate{start, start + utf8::char_length_at(text, start)};
 }
 
-bool is_scheme_char(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '.' || c == '-';
+// The folding letters that stand for ASCII letters under "(?i)", at `pos`.
+bool is_folding_letter_at(std::string_view text, std::size_t pos) {
+  return text.substr(pos).starts_with(LONG_S) || text.substr(pos).starts_with(KELVIN);
 }
 
-bool is_ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// Start of the run of white space that ends at `end`.
+std::size_t white_space_run_start(std::string_view text, std::size_t end) {
+  while (std::size_t length = white_space_before(text, end)) end -= length;
+  return end;
+}
+
+// Byte length of the character ending at `end` when it is an ASCII
+// character that `accepts`, or a folding letter; 0 otherwise.
+template <typename Accepts>
+std::size_t name_char_before(std::string_view text, std::size_t end, Accepts accepts) {
+  if (end == 0) return 0;
+  unsigned char last = byte_at(text, end - 1);
+  if (last < 0x80) return accepts(last) ? 1 : 0;
+  std::size_t start = utf8::previous_char_start(text, end);
+  return is_folding_letter_at(text, start) ? end - start : 0;
+}
+
+// The next "=" or ":" at or after `pos`, with the start of the white space
+// before it: where a label or name that it follows must end.
+struct Separator {
+  std::size_t at;
+  std::size_t name_end;
+};
+
+std::optional<Separator> next_separator(std::string_view text, std::size_t pos) {
+  std::size_t at = text.find_first_of("=:", pos);
+  if (at == NPOS) return std::nullopt;
+  return Separator{at, white_space_run_start(text, at)};
+}
+
+bool is_json_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool is_label_char(unsigned char c) { return is_ascii_letter(c) || c == '_' || c == '-'; }
+bool is_env_name_char(unsigned char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
+
+// The longest LABELLED_SECRET label, "client-key-data", in characters.
+constexpr std::size_t LONGEST_LABEL = 15;
+
+bool is_scheme_char(unsigned char c) {
+  return is_ascii_letter(c) || is_ascii_digit(c) || c == '+' || c == '.' || c == '-';
+}
 
 // Byte length of a scheme character (a folding letter counts) ending at `end`.
 std::size_t scheme_char_before(std::string_view text, std::size_t pos, std::size_t end) {
@@ -71,8 +106,7 @@ std::size_t scheme_char_before(std::string_view text, std::size_t pos, std::size
 }
 
 bool is_scheme_letter_at(std::string_view text, std::size_t i) {
-  return is_ascii_letter(byte_at(text, i)) || text.substr(i).starts_with(LONG_S) ||
-         text.substr(i).starts_with(KELVIN);
+  return is_ascii_letter(byte_at(text, i)) || is_folding_letter_at(text, i);
 }
 
 // Whether the user information after "://" at `colon` can end in "@": it
@@ -104,7 +138,27 @@ std::optional<Candidate> next_invisible_char(std::string_view text, std::size_t 
         (c == 0xE2 && c1 == 0x80 && ((c2 >= 0x8B && c2 <= 0x8F) || (c2 >= 0xAA && c2 <= 0xAE))) ||
         (c == 0xE2 && c1 == 0x81 && c2 >= 0xA0 && c2 <= 0xA9) ||
         (c == 0xEF && c1 == 0xBB && c2 == 0xBF);
-    if (invisible) return at(text, i);
+    if (invisible) {
+      return Candidate{i, i + utf8::char_length_at(text, i), Candidate::Kind::CERTAIN};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Candidate> next_json_key(std::string_view text, std::size_t pos) {
+  for (std::size_t colon = text.find(':', pos); colon != NPOS; colon = text.find(':', colon + 1)) {
+    std::size_t key_end = colon;
+    while (key_end > pos && is_json_blank(text[key_end - 1])) --key_end;
+    // The closing quote of the key, with an opening one at or after `pos`.
+    if (key_end < pos + 2 || text[key_end - 1] != '"') continue;
+    std::size_t value = colon + 1;
+    while (value < text.size() && is_json_blank(text[value])) ++value;
+    if (value == text.size() || text[value] != '"') continue;
+    // A key literal holds no line break: its opening quote is on this line.
+    std::size_t line = key_end - 1;
+    while (line > pos && text[line - 1] != '\r' && text[line - 1] != '\n') --line;
+    std::size_t opening = text.find('"', line);
+    if (opening < key_end - 1) return Candidate{opening, opening + 1, Candidate::Kind::SEARCH};
   }
   return std::nullopt;
 }
@@ -137,7 +191,7 @@ std::optional<Candidate> next_query_separator(std::string_view text, std::size_t
 
 std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_t pos) {
   for (std::size_t i = pos; i < text.size(); ++i) {
-    char first = ascii_lower(byte_at(text, i));
+    char first = ascii_lower(text[i]);
     if (first != 'a' && first != 'c') continue;
     std::size_t prefix = 0;
     if (folded_word_at(text, i, "author")) {
@@ -167,6 +221,39 @@ std::optional<Candidate> next_basic_word(std::string_view text, std::size_t pos)
   return at(text, start);
 }
 
+std::optional<Candidate> next_secret_label(std::string_view text, std::size_t pos) {
+  for (std::optional<Separator> separator = next_separator(text, pos); separator;
+       separator = next_separator(text, separator->at + 1)) {
+    std::size_t reach = separator->name_end;
+    for (std::size_t chars = 0; chars < LONGEST_LABEL && reach > pos; ++chars) {
+      std::size_t length = name_char_before(text, reach, is_label_char);
+      if (length == 0) break;
+      reach -= length;
+    }
+    // A label starts a word: at the start of the run or after a hyphen.
+    for (std::size_t start = reach; start < separator->name_end;
+         start += utf8::char_length_at(text, start)) {
+      bool word_start = start == reach ? name_char_before(text, start, is_label_char) == 0 ||
+                                             text[start - 1] == '-'
+                                       : text[start - 1] == '-';
+      if (word_start && text[start] != '-') return at(text, start);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos) {
+  for (std::optional<Separator> separator = next_separator(text, pos); separator;
+       separator = next_separator(text, separator->at + 1)) {
+    std::size_t start = separator->name_end;
+    while (std::size_t length = name_char_before(text, start, is_env_name_char)) start -= length;
+    if (start >= pos && start < separator->name_end) {
+      return Candidate{start, separator->at + 1};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t pos) {
   static constexpr std::array<std::string_view, 8> FIXED_PREFIXES = {
       "sk-", "xai-", "github_pat_", "glpat-", "npm_", "AKIA", "ASIA", "AIza"};
@@ -185,5 +272,14 @@ std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t p
   }
   return std::nullopt;
 }
+
+namespace internal {
+
+std::optional<Candidate> every_position(std::string_view text, std::size_t pos) {
+  if (pos > text.size()) return std::nullopt;
+  return Candidate{pos, pos + (pos < text.size() ? utf8::char_length_at(text, pos) : 1)};
+}
+
+}  // namespace internal
 
 }  // namespace qor

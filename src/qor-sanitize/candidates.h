@@ -5,8 +5,14 @@
 // A finder must never miss: every position at or after `pos` where the rule
 // has a match must be returned as a candidate start, or lie in a span that a
 // failed candidate lets the search skip (up to its `resume`). Candidates come
-// in increasing order, and each call scans only from `pos` to the candidate
-// it returns, so that a whole replace-all stays linear.
+// in increasing order, and each call scans only a bounded way past the
+// candidate it returns, so that a whole replace-all stays linear.
+//
+// Two kinds of candidate say more. A certain one is a whole match,
+// [start, resume), of a pattern without groups, checked by the finder
+// itself. A search one says only that no match starts before `start`: the
+// rule searches from there, for finders that cannot point at starts in
+// linear time.
 
 #ifndef QOR_SANITIZE_CANDIDATES_H_
 #define QOR_SANITIZE_CANDIDATES_H_
@@ -18,15 +24,23 @@
 namespace qor {
 
 struct Candidate {
+  enum class Kind { ANCHORED, CERTAIN, SEARCH };
+
   std::size_t start;   // where to try an anchored match
   std::size_t resume;  // where to look on when that match fails
+  Kind kind = Kind::ANCHORED;
 };
 
 using CandidateFinder = std::optional<Candidate> (*)(std::string_view text, std::size_t pos);
 
-// INVISIBLE_CHARS: the exact characters of the rule's set.
+// INVISIBLE_CHARS: the exact characters of the rule's set, as certain
+// matches.
 std::optional<Candidate> next_invisible_char(std::string_view text, std::size_t pos);
-// PEM_PRIVATE_KEY: five hyphens.
+// JSON_STRING_FIELD: a search from the first double quote on the line of
+// the next key-closing quote (one followed by ":" between JSON blanks and a
+// second quote).
+std::optional<Candidate> next_json_key(std::string_view text, std::size_t pos);
+// PEM_PRIVATE_KEY: five hyphens and "begin".
 std::optional<Candidate> next_pem_boundary(std::string_view text, std::size_t pos);
 // URL_USERINFO: the first scheme start before "://" that follows a non-word
 // character; when it fails, every other start before the same "://" fails
@@ -39,8 +53,22 @@ std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_
 // BEARER_TOKEN and BASIC_CREDENTIALS: their scheme words.
 std::optional<Candidate> next_bearer_word(std::string_view text, std::size_t pos);
 std::optional<Candidate> next_basic_word(std::string_view text, std::size_t pos);
+// LABELLED_SECRET: the word starts within the longest label's reach before
+// an "=" or ":" and the white space ahead of it.
+std::optional<Candidate> next_secret_label(std::string_view text, std::size_t pos);
+// ENV_SECRET: the start of the run of name characters before an "=" or ":"
+// and the white space ahead of it.
+std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos);
 // VENDOR_KEY: the nine vendor prefixes.
 std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t pos);
+
+namespace internal {
+
+// Every character start and the end of the text: the finder that cannot
+// miss, against which the tests hold the others.
+std::optional<Candidate> every_position(std::string_view text, std::size_t pos);
+
+}  // namespace internal
 
 }  // namespace qor
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "qor-sanitize/utf8.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {

@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "qor-companion/skills.h"
-#include "qor-companion/unicode_text.h"
 #include "qor-sanitize/sanitize.h"
+#include "qor-sanitize/unicode_text.h"
 #include "temp_dir.h"
 
 namespace qor {

@@ -1,5 +1,6 @@
 #include "qor-sanitize/candidates.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -7,6 +8,8 @@
 
 namespace qor {
 namespace {
+
+using namespace std::string_view_literals;
 
 constexpr std::size_t NPOS = std::string_view::npos;
 
@@ -37,9 +40,11 @@ std::size_t folded_word_at(std::string_view text, std::size_t i, std::string_vie
   return i - start;
 }
 
-// First position at or after `pos` where `word` starts under case folding.
-std::size_t find_folded_word(std::string_view text, std::size_t pos, std::string_view word) {
-  for (std::size_t i = pos; i < text.size(); ++i) {
+// First position at or after `pos` where `word` starts under case folding;
+// `first` holds the bytes its first letter can start with.
+std::size_t find_folded_word(std::string_view text, std::size_t pos, std::string_view word,
+                             const ByteSet& first) {
+  for (std::size_t i = first.find_in(text, pos); i != NPOS; i = first.find_in(text, i + 1)) {
     if (folded_word_at(text, i, word) != 0) return i;
   }
   return NPOS;
@@ -79,7 +84,8 @@ struct Separator {
 };
 
 std::optional<Separator> next_separator(std::string_view text, std::size_t pos) {
-  std::size_t at = text.find_first_of("=:", pos);
+  static constexpr ByteSet SEPARATORS("=:");
+  std::size_t at = SEPARATORS.find_in(text, pos);
   if (at == NPOS) return std::nullopt;
   return Separator{at, white_space_run_start(text, at)};
 }
@@ -91,6 +97,43 @@ bool is_env_name_char(unsigned char c) { return is_ascii_letter(c) || is_ascii_d
 
 // The longest LABELLED_SECRET label, "client-key-data", in characters.
 constexpr std::size_t LONGEST_LABEL = 15;
+
+// `name` in lower-case ASCII, the folding letters read as the letters they
+// stand for, and without the characters in `dropped`.
+std::string folded_name(std::string_view name, std::string_view dropped) {
+  std::string folded;
+  for (std::size_t i = 0; i < name.size(); i += utf8::char_length_at(name, i)) {
+    if (name.substr(i).starts_with(LONG_S)) {
+      folded.push_back('s');
+    } else if (name.substr(i).starts_with(KELVIN)) {
+      folded.push_back('k');
+    } else if (dropped.find(name[i]) == std::string_view::npos) {
+      folded.push_back(ascii_lower(name[i]));
+    }
+  }
+  return folded;
+}
+
+// Whether `word` spells a LABELLED_SECRET label, its optional "_" or "-"
+// left out.
+bool is_secret_label(std::string_view word) {
+  static constexpr std::string_view LABELS[] = {
+      "password", "passwd",     "pwd",          "passphrase", "secret",    "token",
+      "apikey",   "accesskey",  "authorization", "authtoken",  "clientsecret",
+      "credential", "cookie",   "setcookie",    "clientkey",  "clientkeydata"};
+  std::string folded = folded_name(word, "-_");
+  return std::find(std::begin(LABELS), std::end(LABELS), folded) != std::end(LABELS);
+}
+
+// Whether an ENV_SECRET name can hold one of the rule's words.
+bool may_hold_secret_word(std::string_view name) {
+  std::string folded = folded_name(name, "");
+  for (std::string_view word : {"secret", "token", "passw", "passphrase", "apikey", "api_key",
+                                "access_key", "private_key", "credential"}) {
+    if (folded.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
 
 bool is_scheme_char(unsigned char c) {
   return is_ascii_letter(c) || is_ascii_digit(c) || c == '+' || c == '.' || c == '-';
@@ -113,7 +156,8 @@ bool is_scheme_letter_at(std::string_view text, std::size_t i) {
 // runs to the first "/", "@" or white space (checked here for ASCII only,
 // which can only keep more candidates).
 bool has_userinfo_at(std::string_view text, std::size_t colon) {
-  std::size_t end = text.find_first_of("/@ \t\n\v\f\r", colon + 3);
+  static constexpr ByteSet USERINFO_ENDS("/@ \t\n\v\f\r");
+  std::size_t end = USERINFO_ENDS.find_in(text, colon + 3);
   return end != NPOS && end > colon + 3 && text[end] == '@';
 }
 
@@ -124,7 +168,11 @@ bool follows_non_word(std::string_view text, std::size_t i) {
 }  // namespace
 
 std::optional<Candidate> next_invisible_char(std::string_view text, std::size_t pos) {
-  for (std::size_t i = pos; i < text.size(); ++i) {
+  // Every byte that can start a character of the set.
+  static constexpr ByteSet LEADS(
+      "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x0B\x0C\x0E\x0F\x10\x11\x12\x13\x14\x15\x16"
+      "\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F\xC2\xD8\xE2\xEF"sv);
+  for (std::size_t i = LEADS.find_in(text, pos); i != NPOS; i = LEADS.find_in(text, i + 1)) {
     unsigned char c = byte_at(text, i);
     if (c < 0x80) {
       if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return at(text, i);
@@ -184,39 +232,50 @@ std::optional<Candidate> next_url_scheme(std::string_view text, std::size_t pos)
 }
 
 std::optional<Candidate> next_query_separator(std::string_view text, std::size_t pos) {
-  std::size_t start = text.find_first_of("?&", pos);
+  static constexpr ByteSet SEPARATORS("?&");
+  std::size_t start = SEPARATORS.find_in(text, pos);
   if (start == NPOS) return std::nullopt;
   return at(text, start);
 }
 
 std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_t pos) {
-  for (std::size_t i = pos; i < text.size(); ++i) {
-    char first = ascii_lower(text[i]);
-    if (first != 'a' && first != 'c') continue;
+  for (std::size_t colon = text.find(':', pos); colon != NPOS; colon = text.find(':', colon + 1)) {
+    std::size_t name_end = white_space_run_start(text, colon);
+    // The name and the prefix that may stand before it, each in the byte
+    // lengths its folding letters allow.
+    std::optional<std::size_t> name;
     std::size_t prefix = 0;
-    if (folded_word_at(text, i, "author")) {
-      prefix = i >= pos + 6 && folded_word_at(text, i - 6, "proxy-") ? 6 : 0;
-    } else if (folded_word_at(text, i, "coo")) {
-      for (std::size_t length : {4, 5}) {
-        if (i >= pos + length && folded_word_at(text, i - length, "set-") == length)
-          prefix = length;
+    for (std::size_t length : {13, 6, 8}) {
+      std::string_view word = length == 13 ? "authorization" : "cookie";
+      if (name_end < pos + length) continue;
+      if (folded_word_at(text, name_end - length, word) != length) continue;
+      name = name_end - length;
+      std::string_view before = length == 13 ? "proxy-" : "set-";
+      for (std::size_t prefix_length : {before.size(), before.size() + 1}) {
+        if (*name >= pos + prefix_length &&
+            folded_word_at(text, *name - prefix_length, before) == prefix_length) {
+          prefix = prefix_length;
+        }
       }
-    } else {
-      continue;
+      break;
     }
-    return at(text, i - prefix);
+    if (!name) continue;
+    if (prefix != 0) return Candidate{*name - prefix, *name};
+    return Candidate{*name, colon + 1};
   }
   return std::nullopt;
 }
 
 std::optional<Candidate> next_bearer_word(std::string_view text, std::size_t pos) {
-  std::size_t start = find_folded_word(text, pos, "bearer");
+  static constexpr ByteSet FIRST("bB");
+  std::size_t start = find_folded_word(text, pos, "bearer", FIRST);
   if (start == NPOS) return std::nullopt;
   return at(text, start);
 }
 
 std::optional<Candidate> next_basic_word(std::string_view text, std::size_t pos) {
-  std::size_t start = find_folded_word(text, pos, "basic");
+  static constexpr ByteSet FIRST("bB");
+  std::size_t start = find_folded_word(text, pos, "basic", FIRST);
   if (start == NPOS) return std::nullopt;
   return at(text, start);
 }
@@ -236,7 +295,8 @@ std::optional<Candidate> next_secret_label(std::string_view text, std::size_t po
       bool word_start = start == reach ? name_char_before(text, start, is_label_char) == 0 ||
                                              text[start - 1] == '-'
                                        : text[start - 1] == '-';
-      if (word_start && text[start] != '-') return at(text, start);
+      std::string_view word = text.substr(start, separator->name_end - start);
+      if (word_start && text[start] != '-' && is_secret_label(word)) return at(text, start);
     }
   }
   return std::nullopt;
@@ -247,7 +307,8 @@ std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos) {
        separator = next_separator(text, separator->at + 1)) {
     std::size_t start = separator->name_end;
     while (std::size_t length = name_char_before(text, start, is_env_name_char)) start -= length;
-    if (start >= pos && start < separator->name_end) {
+    if (start >= pos && start < separator->name_end &&
+        may_hold_secret_word(text.substr(start, separator->name_end - start))) {
       return Candidate{start, separator->at + 1};
     }
   }
@@ -257,9 +318,8 @@ std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos) {
 std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t pos) {
   static constexpr std::array<std::string_view, 8> FIXED_PREFIXES = {
       "sk-", "xai-", "github_pat_", "glpat-", "npm_", "AKIA", "ASIA", "AIza"};
-  for (std::size_t i = pos; i < text.size(); ++i) {
-    unsigned char c = byte_at(text, i);
-    if (c != 's' && c != 'x' && c != 'g' && c != 'n' && c != 'A') continue;
+  static constexpr ByteSet FIRST("sxgnA");
+  for (std::size_t i = FIRST.find_in(text, pos); i != NPOS; i = FIRST.find_in(text, i + 1)) {
     std::string_view rest = text.substr(i);
     for (std::string_view prefix : FIXED_PREFIXES) {
       if (rest.starts_with(prefix)) return at(text, i);

@@ -48,16 +48,16 @@ std::optional<Candidate> next_pem_boundary(std::string_view text, std::size_t po
 std::optional<Candidate> next_url_scheme(std::string_view text, std::size_t pos);
 // QUERY_SECRET: "?" or "&".
 std::optional<Candidate> next_query_separator(std::string_view text, std::size_t pos);
-// AUTH_HEADER: the header names, found by "author" and "coo".
+// AUTH_HEADER: the header names.
 std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_t pos);
 // BEARER_TOKEN and BASIC_CREDENTIALS: their scheme words.
 std::optional<Candidate> next_bearer_word(std::string_view text, std::size_t pos);
 std::optional<Candidate> next_basic_word(std::string_view text, std::size_t pos);
-// LABELLED_SECRET: the word starts within the longest label's reach before
-// an "=" or ":" and the white space ahead of it.
+// LABELLED_SECRET: a word that spells a label, ending at the white space
+// ahead of an "=" or ":".
 std::optional<Candidate> next_secret_label(std::string_view text, std::size_t pos);
-// ENV_SECRET: the start of the run of name characters before an "=" or ":"
-// and the white space ahead of it.
+// ENV_SECRET: the start of a run of name characters holding one of the
+// rule's words, ending at the white space ahead of an "=" or ":".
 std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos);
 // VENDOR_KEY: the nine vendor prefixes.
 std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t pos);

@@ -16,6 +16,7 @@
 #ifndef QOR_SANITIZE_UNICODE_TEXT_H_
 #define QOR_SANITIZE_UNICODE_TEXT_H_
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -56,6 +57,29 @@ constexpr bool is_ascii_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// A set of bytes to stop at, for scans that look for any of a few ASCII
+// characters: one table lookup per byte of the text, where
+// std::string_view::find_first_of calls memchr once per byte.
+class ByteSet {
+ public:
+  constexpr explicit ByteSet(std::string_view bytes) {
+    for (char c : bytes) members_[static_cast<unsigned char>(c)] = true;
+  }
+
+  constexpr bool contains(char c) const { return members_[static_cast<unsigned char>(c)]; }
+
+  // Offset of the first byte of `text` at or after `pos` in the set, or npos.
+  constexpr std::size_t find_in(std::string_view text, std::size_t pos) const {
+    for (; pos < text.size(); ++pos) {
+      if (contains(text[pos])) return pos;
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  std::array<bool, 256> members_{};
+};
 
 // Byte length of the white-space character that starts at `pos`, or 0
 // (also at the end of the text).

@@ -112,9 +112,10 @@ std::optional<std::string> redact_yaml_blocks(std::string_view text) {
   LineEditor editor(text);
   // A header holds "|" or ">" after its colon, so only lines with one are
   // matched.
+  static constexpr ByteSet INDICATORS("|>");
   std::size_t line = 0;
-  for (std::size_t indicator = text.find_first_of("|>"); indicator != NPOS;
-       indicator = text.find_first_of("|>", indicator + 1)) {
+  for (std::size_t indicator = INDICATORS.find_in(text, 0); indicator != NPOS;
+       indicator = INDICATORS.find_in(text, indicator + 1)) {
     for (std::size_t next = text.find('\n', line); next < indicator; next = text.find('\n', line)) {
       line = next + 1;
     }

@@ -316,19 +316,31 @@ std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos) {
 }
 
 std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t pos) {
-  static constexpr std::array<std::string_view, 8> FIXED_PREFIXES = {
-      "sk-", "xai-", "github_pat_", "glpat-", "npm_", "AKIA", "ASIA", "AIza"};
   static constexpr ByteSet FIRST("sxgnA");
   for (std::size_t i = FIRST.find_in(text, pos); i != NPOS; i = FIRST.find_in(text, i + 1)) {
     std::string_view rest = text.substr(i);
-    for (std::string_view prefix : FIXED_PREFIXES) {
-      if (rest.starts_with(prefix)) return at(text, i);
+    bool prefix = false;
+    switch (rest[0]) {
+      case 's':
+        prefix = rest.starts_with("sk-");
+        break;
+      case 'x':
+        prefix = rest.starts_with("xai-") ||
+                 (rest.size() >= 5 && rest.starts_with("xox") &&
+                  std::strchr("baprs", rest[3]) != nullptr && rest[4] == '-');
+        break;
+      case 'g':
+        prefix = rest.starts_with("github_pat_") || rest.starts_with("glpat-") ||
+                 (rest.size() >= 4 && rest.starts_with("gh") &&
+                  std::strchr("pousr", rest[2]) != nullptr && rest[3] == '_');
+        break;
+      case 'n':
+        prefix = rest.starts_with("npm_");
+        break;
+      default:
+        prefix = rest.starts_with("AKIA") || rest.starts_with("ASIA") || rest.starts_with("AIza");
     }
-    bool one_of_set = (rest.size() >= 4 && rest.starts_with("gh") &&
-                       std::strchr("pousr", rest[2]) != nullptr && rest[3] == '_') ||
-                      (rest.size() >= 5 && rest.starts_with("xox") &&
-                       std::strchr("baprs", rest[3]) != nullptr && rest[4] == '-');
-    if (one_of_set) return at(text, i);
+    if (prefix) return at(text, i);
   }
   return std::nullopt;
 }

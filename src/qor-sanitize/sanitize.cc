@@ -30,14 +30,19 @@ std::string truncate_with_marker(std::string_view redacted, std::size_t input_ch
   return result;
 }
 
+// Whether `text` has at most `limit` characters; a text of at most `limit`
+// bytes needs no counting.
+bool fits(std::string_view text, std::size_t limit) {
+  return text.size() <= limit || utf8::count_chars(text) <= limit;
+}
+
 }  // namespace
 
 std::string sanitize(std::string_view text, std::size_t limit) {
   if (text.empty()) return {};
   std::string redacted = redact(text.substr(0, utf8::prefix_bytes(text, SCAN_CHAR_LIMIT)));
-  std::size_t input_chars = utf8::count_chars(text);
-  if (input_chars <= limit && utf8::count_chars(redacted) <= limit) return redacted;
-  return truncate_with_marker(redacted, input_chars, limit);
+  if (fits(text, limit) && fits(redacted, limit)) return redacted;
+  return truncate_with_marker(redacted, utf8::count_chars(text), limit);
 }
 
 }  // namespace qor

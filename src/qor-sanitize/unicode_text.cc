@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <iterator>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace qor {
 namespace {
 
@@ -167,6 +171,27 @@ std::string_view trim_white_space(std::string_view text) {
     end -= n;
   }
   return text.substr(begin, end - begin);
+}
+
+std::size_t ByteSet::find_in(std::string_view text, std::size_t pos) const {
+#ifdef __SSE2__
+  if (few_count_ != 0) {
+    __m128i wanted[4];
+    for (std::size_t i = 0; i < few_count_; ++i) wanted[i] = _mm_set1_epi8(few_[i]);
+    for (; pos + 16 <= text.size(); pos += 16) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+      __m128i hits = _mm_cmpeq_epi8(block, wanted[0]);
+      for (std::size_t i = 1; i < few_count_; ++i) {
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, wanted[i]));
+      }
+      if (int mask = _mm_movemask_epi8(hits)) return pos + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+  }
+#endif
+  for (; pos < text.size(); ++pos) {
+    if (contains(text[pos])) return pos;
+  }
+  return std::string_view::npos;
 }
 
 std::string_view word_char_class() {

@@ -59,26 +59,27 @@ constexpr bool is_ascii_letter(char32_t c) {
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // A set of bytes to stop at, for scans that look for any of a few ASCII
-// characters: one table lookup per byte of the text, where
-// std::string_view::find_first_of calls memchr once per byte.
+// characters. std::string_view::find_first_of would call memchr once per
+// byte of the text; this compares sixteen bytes at a time against a set of
+// up to four, and looks a larger set up in a table byte by byte.
 class ByteSet {
  public:
   constexpr explicit ByteSet(std::string_view bytes) {
-    for (char c : bytes) members_[static_cast<unsigned char>(c)] = true;
+    for (char c : bytes) {
+      members_[static_cast<unsigned char>(c)] = true;
+      if (bytes.size() <= few_.size()) few_[few_count_++] = c;
+    }
   }
 
   constexpr bool contains(char c) const { return members_[static_cast<unsigned char>(c)]; }
 
   // Offset of the first byte of `text` at or after `pos` in the set, or npos.
-  constexpr std::size_t find_in(std::string_view text, std::size_t pos) const {
-    for (; pos < text.size(); ++pos) {
-      if (contains(text[pos])) return pos;
-    }
-    return std::string_view::npos;
-  }
+  std::size_t find_in(std::string_view text, std::size_t pos) const;
 
  private:
   std::array<bool, 256> members_{};
+  std::array<char, 4> few_{};
+  std::size_t few_count_ = 0;
 };
 
 // Byte length of the white-space character that starts at `pos`, or 0

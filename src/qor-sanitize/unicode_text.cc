@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <tuple>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -175,16 +176,29 @@ std::string_view trim_white_space(std::string_view text) {
 
 std::size_t ByteSet::find_in(std::string_view text, std::size_t pos) const {
 #ifdef __SSE2__
-  if (few_count_ != 0) {
-    __m128i wanted[4];
-    for (std::size_t i = 0; i < few_count_; ++i) wanted[i] = _mm_set1_epi8(few_[i]);
-    for (; pos + 16 <= text.size(); pos += 16) {
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+  __m128i wanted[std::tuple_size_v<decltype(few_)>];
+  for (std::size_t i = 0; i < few_count_; ++i) wanted[i] = _mm_set1_epi8(few_[i]);
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i del = _mm_set1_epi8(0x7F);
+  for (; pos + 16 <= text.size(); pos += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    int mask;
+    if (few_count_ != 0) {
       __m128i hits = _mm_cmpeq_epi8(block, wanted[0]);
       for (std::size_t i = 1; i < few_count_; ++i) {
         hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, wanted[i]));
       }
-      if (int mask = _mm_movemask_epi8(hits)) return pos + static_cast<std::size_t>(__builtin_ctz(mask));
+      mask = _mm_movemask_epi8(hits);
+    } else if (unprintable_only_) {
+      // Signed bytes below " " are the controls and every non-ASCII byte.
+      mask = _mm_movemask_epi8(
+          _mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del)));
+    } else {
+      break;
+    }
+    for (; mask != 0; mask &= mask - 1) {
+      std::size_t at = pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      if (contains(text[at])) return at;
     }
   }
 #endif

@@ -59,15 +59,18 @@ constexpr bool is_ascii_letter(char32_t c) {
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // A set of bytes to stop at, for scans that look for any of a few ASCII
-// characters. std::string_view::find_first_of would call memchr once per
-// byte of the text; this compares sixteen bytes at a time against a set of
-// up to four, and looks a larger set up in a table byte by byte.
+// characters or control and non-ASCII bytes. std::string_view::find_first_of
+// would call memchr once per byte of the text; this looks at sixteen bytes
+// at a time: it compares them with a set of up to four, and for a larger set
+// without printable ASCII it picks out the bytes outside " " to "~" first.
 class ByteSet {
  public:
   constexpr explicit ByteSet(std::string_view bytes) {
     for (char c : bytes) {
-      members_[static_cast<unsigned char>(c)] = true;
+      auto byte = static_cast<unsigned char>(c);
+      members_[byte] = true;
       if (bytes.size() <= few_.size()) few_[few_count_++] = c;
+      if (byte >= 0x20 && byte < 0x7F) unprintable_only_ = false;
     }
   }
 
@@ -80,6 +83,7 @@ class ByteSet {
   std::array<bool, 256> members_{};
   std::array<char, 4> few_{};
   std::size_t few_count_ = 0;
+  bool unprintable_only_ = true;
 };
 
 // Byte length of the white-space character that starts at `pos`, or 0

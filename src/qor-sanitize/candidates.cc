@@ -117,6 +117,8 @@ std::string folded_name(std::string_view name, std::string_view dropped) {
 // Whether `word` spells a LABELLED_SECRET label, its optional "_" or "-"
 // left out.
 bool is_secret_label(std::string_view word) {
+  static constexpr ByteSet FIRST_LETTERS("aAcCpPsStT\xC5");  // 0xC5 leads the long s
+  if (word.size() < 3 || !FIRST_LETTERS.contains(word[0])) return false;
   static constexpr std::string_view LABELS[] = {
       "password", "passwd",     "pwd",          "passphrase", "secret",    "token",
       "apikey",   "accesskey",  "authorization", "authtoken",  "clientsecret",
@@ -127,9 +129,12 @@ bool is_secret_label(std::string_view word) {
 
 // Whether an ENV_SECRET name can hold one of the rule's words.
 bool may_hold_secret_word(std::string_view name) {
+  static constexpr std::string_view WORDS[] = {"secret",     "token",       "passw",
+                                               "passphrase", "apikey",      "api_key",
+                                               "access_key", "private_key", "credential"};
+  if (name.size() < 5) return false;  // "token", the shortest word
   std::string folded = folded_name(name, "");
-  for (std::string_view word : {"secret", "token", "passw", "passphrase", "apikey", "api_key",
-                                "access_key", "private_key", "credential"}) {
+  for (std::string_view word : WORDS) {
     if (folded.find(word) != std::string::npos) return true;
   }
   return false;
@@ -163,6 +168,30 @@ bool has_userinfo_at(std::string_view text, std::size_t colon) {
 
 bool follows_non_word(std::string_view text, std::size_t i) {
   return i == 0 || !is_word_char(utf8::decode_at(text, utf8::previous_char_start(text, i)));
+}
+
+// The next place at or after `pos` where `scheme` (lower case, starting
+// with "b") is followed by white space and then by at least the eight
+// non-blank bytes that the shortest credentials take.
+std::optional<Candidate> next_scheme_word(std::string_view text, std::size_t pos,
+                                          std::string_view scheme) {
+  static constexpr ByteSet FIRST("bB");
+  for (std::size_t start = find_folded_word(text, pos, scheme, FIRST); start != NPOS;
+       start = find_folded_word(text, start + 1, scheme, FIRST)) {
+    std::size_t token = start + folded_word_at(text, start, scheme);
+    std::size_t blanks = 0;
+    for (std::size_t length = white_space_at(text, token); length != 0;
+         length = white_space_at(text, token)) {
+      token += length;
+      ++blanks;
+    }
+    std::size_t bytes = 0;
+    while (bytes < 8 && token + bytes < text.size() && white_space_at(text, token + bytes) == 0) {
+      ++bytes;
+    }
+    if (blanks != 0 && bytes == 8) return at(text, start);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -241,6 +270,8 @@ std::optional<Candidate> next_query_separator(std::string_view text, std::size_t
 std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_t pos) {
   for (std::size_t colon = text.find(':', pos); colon != NPOS; colon = text.find(':', colon + 1)) {
     std::size_t name_end = white_space_run_start(text, colon);
+    // Both names end in a letter that has no folding stand-in.
+    if (name_end == 0 || std::string_view("nNeE").find(text[name_end - 1]) == NPOS) continue;
     // The name and the prefix that may stand before it, each in the byte
     // lengths its folding letters allow.
     std::optional<std::size_t> name;
@@ -267,17 +298,11 @@ std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_
 }
 
 std::optional<Candidate> next_bearer_word(std::string_view text, std::size_t pos) {
-  static constexpr ByteSet FIRST("bB");
-  std::size_t start = find_folded_word(text, pos, "bearer", FIRST);
-  if (start == NPOS) return std::nullopt;
-  return at(text, start);
+  return next_scheme_word(text, pos, "bearer");
 }
 
 std::optional<Candidate> next_basic_word(std::string_view text, std::size_t pos) {
-  static constexpr ByteSet FIRST("bB");
-  std::size_t start = find_folded_word(text, pos, "basic", FIRST);
-  if (start == NPOS) return std::nullopt;
-  return at(text, start);
+  return next_scheme_word(text, pos, "basic");
 }
 
 std::optional<Candidate> next_secret_label(std::string_view text, std::size_t pos) {

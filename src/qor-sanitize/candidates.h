@@ -50,7 +50,8 @@ std::optional<Candidate> next_url_scheme(std::string_view text, std::size_t pos)
 std::optional<Candidate> next_query_separator(std::string_view text, std::size_t pos);
 // AUTH_HEADER: the header names.
 std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_t pos);
-// BEARER_TOKEN and BASIC_CREDENTIALS: their scheme words.
+// BEARER_TOKEN and BASIC_CREDENTIALS: their scheme words, followed by white
+// space and eight bytes that are not.
 std::optional<Candidate> next_bearer_word(std::string_view text, std::size_t pos);
 std::optional<Candidate> next_basic_word(std::string_view text, std::size_t pos);
 // LABELLED_SECRET: a word that spells a label, ending at the white space

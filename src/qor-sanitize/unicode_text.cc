@@ -159,6 +159,8 @@ std::size_t white_space_at(std::string_view text, std::size_t pos) {
 
 std::size_t white_space_before(std::string_view text, std::size_t end) {
   if (end == 0 || end > text.size()) return 0;
+  auto last = static_cast<unsigned char>(text[end - 1]);
+  if (last < 0x80) return is_white_space(last) ? 1 : 0;
   std::size_t start = utf8::previous_char_start(text, end);
   return is_white_space(utf8::decode_at(text, start)) ? end - start : 0;
 }

@@ -5,14 +5,17 @@
 // A finder must never miss: every position at or after `pos` where the rule
 // has a match must be returned as a candidate start, or lie in a span that a
 // failed candidate lets the search skip (up to its `resume`). Candidates come
-// in increasing order, and each call scans only a bounded way past the
-// candidate it returns, so that a whole replace-all stays linear.
+// in increasing order. Each call scans forward from `pos` to the candidate
+// it returns, or a few bytes past it, and looks back only over what belongs
+// to that candidate (the white space and the name before a separator), so
+// that a whole replace-all stays linear. A finder may report more than the
+// rule matches: RE2 decides.
 //
 // Two kinds of candidate say more. A certain one is a whole match,
 // [start, resume), of a pattern without groups, checked by the finder
 // itself. A search one says only that no match starts before `start`: the
-// rule searches from there, for finders that cannot point at starts in
-// linear time.
+// rule searches from there, for a pattern without "\b" at its ends whose
+// starts a finder cannot point at in linear time.
 
 #ifndef QOR_SANITIZE_CANDIDATES_H_
 #define QOR_SANITIZE_CANDIDATES_H_

@@ -46,32 +46,14 @@ bool take_trailing_boundary(std::string_view* pattern) {
   return true;
 }
 
-// Rewrites the escapes RE2 reads differently; copies everything else. Under
-// case folding, a class that names no letter (only punctuation, controls
-// and white space, or their complement) is closed under folding already;
-// it is marked case-sensitive so that RE2 does not fold its ranges, which
-// for a complement means walking all of Unicode when the rule compiles.
-bool rewrite_escapes(std::string_view pattern, bool folds_case, std::string* out) {
+// Rewrites the escapes RE2 reads differently; copies everything else.
+bool rewrite_escapes(std::string_view pattern, std::string* out) {
   bool in_class = false;
-  bool class_names_letters = false;
-  std::size_t class_start = 0;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     char c = pattern[i];
     if (c != '\\') {
-      if (c == '[' && !in_class) {
-        in_class = true;
-        class_names_letters = false;
-        class_start = out->size();
-      } else if (c == ']' && in_class) {
-        in_class = false;
-        if (folds_case && !class_names_letters) {
-          out->insert(class_start, "(?-i:");
-          out->append("])");
-          continue;
-        }
-      } else if (in_class && is_ascii_letter(static_cast<unsigned char>(c))) {
-        class_names_letters = true;
-      }
+      if (c == '[') in_class = true;
+      if (c == ']') in_class = false;
       out->push_back(c);
       continue;
     }
@@ -88,8 +70,6 @@ bool rewrite_escapes(std::string_view pattern, bool folds_case, std::string* out
         out->append("[^").append(WHITE_SPACE_CLASS).append("]");
         break;
       case 'u':
-      case 'x':
-        class_names_letters = true;  // a code point that may be a letter
         out->append("\\x");
         break;
       case 'b':
@@ -238,8 +218,7 @@ std::optional<Re2Pattern> translate_pattern(std::string_view pattern) {
   result.group_min_chars = std::move(*groups);
   result.leading_word_boundary = take_leading_boundary(&pattern, &result.body);
   result.trailing_word_boundary = take_trailing_boundary(&pattern);
-  bool folds_case = result.flags.find('i') != std::string::npos;
-  if (!rewrite_escapes(pattern, folds_case, &result.body)) return std::nullopt;
+  if (!rewrite_escapes(pattern, &result.body)) return std::nullopt;
   return result;
 }
 

@@ -23,7 +23,7 @@
 namespace {
 
 // Each rule with a candidate finder beside the same pattern tried at every
-// position. Built once, like the rules themselves.
+// position. Built once and never freed, like the rules themselves.
 struct RulePairs {
   RulePairs() : with_finders(qor::internal::rules_with_finders()) {
     for (const qor::Rule* rule : with_finders) {
@@ -60,9 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!qor::is_valid_utf8(text)) return 0;
   if (!qor::is_valid_utf8(result) || qor::utf8::count_chars(result) > limit) std::abort();
 
-  static RulePairs pairs;
-  for (std::size_t i = 0; i < pairs.with_finders.size(); ++i) {
-    if (describe_matches(*pairs.with_finders[i], text) != describe_matches(pairs.plain[i], text)) {
+  static const RulePairs* pairs = new RulePairs;
+  for (std::size_t i = 0; i < pairs->with_finders.size(); ++i) {
+    if (describe_matches(*pairs->with_finders[i], text) !=
+        describe_matches(pairs->plain[i], text)) {
       std::abort();
     }
   }

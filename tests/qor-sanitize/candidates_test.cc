@@ -56,18 +56,21 @@ std::string mark_matches(const Rule& rule, std::string_view text) {
 }
 
 TEST(CandidatesTest, FindersNeverChangeTheMatches) {
-  // Static like the rules themselves, which keep their compiled form for the
-  // life of the process.
-  static std::deque<Rule> plain_rules;
   std::vector<const Rule*> rules = internal::rules_with_finders();
-  for (const Rule* rule : rules) {
-    plain_rules.emplace_back("plain", rule->pattern(), internal::every_position);
-  }
+  // Never freed, like the rules themselves, which keep their compiled form
+  // for the life of the process.
+  static const std::deque<Rule>* plain_rules = [&rules] {
+    auto* plain = new std::deque<Rule>;
+    for (const Rule* rule : rules) {
+      plain->emplace_back("plain", rule->pattern(), internal::every_position);
+    }
+    return plain;
+  }();
   Fragments fragments;
   for (int round = 0; round < 20000; ++round) {
     std::string text = fragments.text();
     for (std::size_t i = 0; i < rules.size(); ++i) {
-      ASSERT_EQ(mark_matches(*rules[i], text), mark_matches(plain_rules[i], text))
+      ASSERT_EQ(mark_matches(*rules[i], text), mark_matches((*plain_rules)[i], text))
           << rules[i]->label() << " on: " << text;
     }
   }

@@ -85,7 +85,7 @@ inline constexpr std::array<std::string_view, 3> EXEMPT_KEY_NAMES = {
 namespace internal {
 
 // Every rule that has a candidate finder, for the checks that hold each
-// finder to its rule's plain search.
+// finder to the same pattern tried at every position.
 std::vector<const Rule*> rules_with_finders();
 
 }  // namespace internal

@@ -153,7 +153,8 @@ bool is_word_char(char32_t c) {
 }
 
 std::size_t white_space_at(std::string_view text, std::size_t pos) {
-  if (pos >= text.size() || !is_white_space(utf8::decode_at(text, pos))) return 0;
+  if (pos >= text.size() || is_continuation(text[pos])) return 0;
+  if (!is_white_space(utf8::decode_at(text, pos))) return 0;
   return utf8::char_length_at(text, pos);
 }
 
@@ -162,6 +163,7 @@ std::size_t white_space_before(std::string_view text, std::size_t end) {
   auto last = static_cast<unsigned char>(text[end - 1]);
   if (last < 0x80) return is_white_space(last) ? 1 : 0;
   std::size_t start = utf8::previous_char_start(text, end);
+  if (start + utf8::char_length_at(text, start) != end) return 0;
   return is_white_space(utf8::decode_at(text, start)) ? end - start : 0;
 }
 

@@ -87,11 +87,12 @@ class ByteSet {
 };
 
 // Byte length of the white-space character that starts at `pos`, or 0
-// (also at the end of the text).
+// (also at the end of the text, and inside a character, so that a caller
+// may step byte by byte).
 std::size_t white_space_at(std::string_view text, std::size_t pos);
 
 // Byte length of the white-space character that ends just before `end`, or
-// 0 (also at the start of the text).
+// 0 (also at the start of the text and inside a character).
 std::size_t white_space_before(std::string_view text, std::size_t end);
 
 std::string_view trim_white_space(std::string_view text);

@@ -47,6 +47,16 @@ TEST(UnicodeTextTest, TrimsTheWhiteSpaceSetAndNothingElse) {
   EXPECT_EQ(trim_white_space(" \t\xC2\xA0 "), "");
 }
 
+// Callers may step byte by byte: read alone, the continuation bytes of
+// U+200B would decode to a vertical tab.
+TEST(UnicodeTextTest, FindsNoWhiteSpaceInsideACharacter) {
+  const std::string text = "x\u200By\u3000";
+  for (std::size_t pos = 0; pos <= text.size(); ++pos) {
+    EXPECT_EQ(white_space_at(text, pos), pos == 5 ? 3u : 0u) << pos;
+    EXPECT_EQ(white_space_before(text, pos), pos == 8 ? 3u : 0u) << pos;
+  }
+}
+
 TEST(UnicodeTextTest, WordCharsMatchIcuOnEveryCodePoint) {
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
     if (!is_scalar_value(c)) continue;

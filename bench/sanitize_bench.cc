@@ -1,97 +1,210 @@
 // Throughput of `sanitize` on a realistic 4 MiB mixed text and on adversarial
-// families at 1 MiB and 4 MiB characters, with the default profile and with
-// the strict one (the runs ending in "/strict"). After the runs, prints the
-// 4 MiB / 1 MiB CPU time ratio of every family: linear scaling gives about
-// 4; and the strict / default CPU time ratio on the mixed text. CPU time,
-// since wall time on a shared machine is noisier.
+// families, each beside a plain RE2 run of the same rules (see
+// sanitize_reference.h), plus the peak heap of one sanitize call. After the
+// runs it prints, per text: MB/s of both, how many times faster the
+// sanitizer is, the 4 MiB / 1 MiB CPU time ratio (linear scaling gives about
+// 4) and the heap peak over the input's size; then the same for the strict
+// profile ("strict/..." runs, with its own adversarial families), and the
+// strict / default CPU time ratio on the mixed text. CPU time, since wall
+// time on a shared machine is noisier.
 //
 //   build/release/bench/sanitize_bench [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <string>
 
 #include "qor-sanitize/sanitize.h"
 #include "sanitize_corpus.h"
+#include "sanitize_reference.h"
+
+namespace {
+
+// Live and peak heap bytes of the process, for the memory column. Counted by
+// the replaced global allocation functions below; the benchmark's work is on
+// one thread.
+std::size_t live_bytes = 0;
+std::size_t peak_bytes = 0;
+
+void* counted_allocation(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  live_bytes += malloc_usable_size(p);
+  if (live_bytes > peak_bytes) peak_bytes = live_bytes;
+  return p;
+}
+
+void counted_release(void* p) {
+  if (p == nullptr) return;
+  live_bytes -= malloc_usable_size(p);
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return counted_allocation(size); }
+void* operator new[](std::size_t size) { return counted_allocation(size); }
+void operator delete(void* p) noexcept { counted_release(p); }
+void operator delete[](void* p) noexcept { counted_release(p); }
+void operator delete(void* p, std::size_t) noexcept { counted_release(p); }
+void operator delete[](void* p, std::size_t) noexcept { counted_release(p); }
 
 namespace {
 
 constexpr std::size_t MIB = 1024 * 1024;
 constexpr std::size_t TOOL_TEXT_LIMIT = 16384;
+constexpr std::string_view SANITIZE = "sanitize";
+constexpr std::string_view REFERENCE = "re2";
+constexpr std::string_view STRICT = "strict";
 
-void run_sanitize(benchmark::State& state, const std::string& text,
-                  qor::RedactionProfile profile = qor::RedactionProfile::DEFAULT) {
+struct Text {
+  std::string name;
+  std::string (*make)(std::size_t chars);
+};
+
+std::vector<Text> texts() {
+  std::vector<Text> all = {{"mixed", qor::bench::mixed_text}};
+  for (const qor::bench::Family& family : qor::bench::adversarial_families()) {
+    all.push_back({std::string(family.name), family.make});
+  }
+  return all;
+}
+
+std::vector<Text> strict_texts() {
+  std::vector<Text> all = texts();
+  for (const qor::bench::Family& family : qor::bench::strict_adversarial_families()) {
+    all.push_back({std::string(family.name), family.make});
+  }
+  return all;
+}
+
+template <typename Redact>
+void run(benchmark::State& state, const std::string& text, Redact redact) {
   for (auto _ : state) {
-    std::string result = qor::sanitize(text, TOOL_TEXT_LIMIT, profile);
+    std::string result = redact(text);
     benchmark::DoNotOptimize(result);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
 }
 
-void register_families(const std::vector<qor::bench::Family>& families,
-                       qor::RedactionProfile profile) {
-  std::string suffix = profile == qor::RedactionProfile::STRICT ? "/strict" : "";
-  for (const qor::bench::Family& family : families) {
+std::string benchmark_name(std::string_view engine, const std::string& text, std::size_t mib) {
+  return std::string(engine) + "/" + text + "/" + std::to_string(mib) + "MiB";
+}
+
+void register_benchmarks() {
+  for (const Text& text : texts()) {
     for (std::size_t mib : {1, 4}) {
-      std::string name = std::string(family.name) + "/" + std::to_string(mib) + "MiB" + suffix;
-      benchmark::RegisterBenchmark(name.c_str(), [&family, mib, profile](benchmark::State& state) {
-        std::string text = family.make(mib * MIB);
-        run_sanitize(state, text, profile);
-      })->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(
+          benchmark_name(SANITIZE, text.name, mib).c_str(), [text, mib](benchmark::State& state) {
+            std::string input = text.make(mib * MIB);
+            run(state, input, [](const std::string& t) { return qor::sanitize(t, TOOL_TEXT_LIMIT); });
+          })->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark(
+        benchmark_name(REFERENCE, text.name, 4).c_str(), [text](benchmark::State& state) {
+          std::string input = text.make(4 * MIB);
+          qor::bench::prepare_reference();
+          run(state, input, [](const std::string& t) { return qor::bench::reference_redact(t); });
+        })->Unit(benchmark::kMillisecond);
+  }
+  for (const Text& text : strict_texts()) {
+    for (std::size_t mib : {1, 4}) {
+      benchmark::RegisterBenchmark(
+          benchmark_name(STRICT, text.name, mib).c_str(), [text, mib](benchmark::State& state) {
+            std::string input = text.make(mib * MIB);
+            run(state, input, [](const std::string& t) {
+              return qor::sanitize(t, TOOL_TEXT_LIMIT, qor::RedactionProfile::STRICT);
+            });
+          })->Unit(benchmark::kMillisecond);
     }
   }
 }
 
-void register_benchmarks() {
-  benchmark::RegisterBenchmark("mixed/4MiB", [](benchmark::State& state) {
-    static const std::string text = qor::bench::mixed_text(4 * MIB);
-    run_sanitize(state, text);
-  })->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("mixed/4MiB/strict", [](benchmark::State& state) {
-    static const std::string text = qor::bench::mixed_text(4 * MIB);
-    run_sanitize(state, text, qor::RedactionProfile::STRICT);
-  })->Unit(benchmark::kMillisecond);
-  register_families(qor::bench::adversarial_families(), qor::RedactionProfile::DEFAULT);
-  register_families(qor::bench::adversarial_families(), qor::RedactionProfile::STRICT);
-  register_families(qor::bench::strict_adversarial_families(), qor::RedactionProfile::STRICT);
-}
-
-// Reports as usual and keeps the CPU time per iteration of each run by name.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Reports as usual and keeps the CPU time per iteration and bytes per
+// second of each run by name.
+class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) {
-        seconds_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-      }
+      if (run.run_type != Run::RT_Iteration) continue;
+      Figures& figures = figures_[run.benchmark_name()];
+      figures.seconds = run.GetAdjustedCPUTime();
+      auto bytes = run.counters.find("bytes_per_second");
+      if (bytes != run.counters.end()) figures.mb_per_second = bytes->second.value / 1e6;
     }
   }
 
-  void print_ratios() const {
-    std::printf("\n%-28s %10s\n", "family", "4MiB/1MiB");
-    for (const auto& [name, time] : seconds_) {
-      std::size_t slash = name.find("/1MiB");
-      if (slash == std::string::npos) continue;
-      std::string large_name = name;
-      large_name.replace(slash, 5, "/4MiB");
-      auto large = seconds_.find(large_name);
-      if (large == seconds_.end()) continue;
-      std::string family = name.substr(0, slash) + name.substr(slash + 5);
-      std::printf("%-28s %10.2f\n", family.c_str(), large->second / time);
+  void print_table() const {
+    std::printf("\n%-18s %13s %13s %14s %10s %12s\n", "text (4 MiB)", "sanitize MB/s",
+                "RE2 MB/s", "x faster (RE2)", "4MiB/1MiB", "peak/size");
+    for (const Text& text : texts()) {
+      const Figures* large = find(benchmark_name(SANITIZE, text.name, 4));
+      const Figures* small = find(benchmark_name(SANITIZE, text.name, 1));
+      const Figures* reference = find(benchmark_name(REFERENCE, text.name, 4));
+      if (large == nullptr) continue;
+      std::printf("%-18s %13.1f", text.name.c_str(), large->mb_per_second);
+      if (reference != nullptr) {
+        std::printf(" %13.1f %14.2f", reference->mb_per_second, reference->seconds / large->seconds);
+      } else {
+        std::printf(" %13s %14s", "-", "-");
+      }
+      if (small != nullptr) {
+        std::printf(" %10.2f", large->seconds / small->seconds);
+      } else {
+        std::printf(" %10s", "-");
+      }
+      std::printf(" %12.2f\n", peak_over_size(text));
     }
-    auto by_default = seconds_.find("mixed/4MiB");
-    auto strict = seconds_.find("mixed/4MiB/strict");
-    if (by_default != seconds_.end() && strict != seconds_.end()) {
-      std::printf("\nmixed/4MiB strict/default %.2f\n", strict->second / by_default->second);
-    }
+    std::printf("\npeak/size: the heap's peak during one sanitize call, input included, over\n"
+                "the input's size.\n");
+    print_strict_table();
   }
 
  private:
-  std::map<std::string, double> seconds_;
+  void print_strict_table() const {
+    std::printf("\n%-18s %13s %10s\n", "strict (4 MiB)", "MB/s", "4MiB/1MiB");
+    for (const Text& text : strict_texts()) {
+      const Figures* large = find(benchmark_name(STRICT, text.name, 4));
+      const Figures* small = find(benchmark_name(STRICT, text.name, 1));
+      if (large == nullptr || small == nullptr) continue;
+      std::printf("%-18s %13.1f %10.2f\n", text.name.c_str(), large->mb_per_second,
+                  large->seconds / small->seconds);
+    }
+    const Figures* by_default = find(benchmark_name(SANITIZE, "mixed", 4));
+    const Figures* strict = find(benchmark_name(STRICT, "mixed", 4));
+    if (by_default != nullptr && strict != nullptr) {
+      std::printf("\nmixed, strict / default CPU time: %.2f\n", strict->seconds / by_default->seconds);
+    }
+  }
+
+  struct Figures {
+    double seconds = 0;
+    double mb_per_second = 0;
+  };
+
+  const Figures* find(const std::string& name) const {
+    auto it = figures_.find(name);
+    return it == figures_.end() ? nullptr : &it->second;
+  }
+
+  static double peak_over_size(const Text& text) {
+    std::string input = text.make(4 * MIB);
+    std::size_t before = live_bytes;
+    peak_bytes = live_bytes;
+    std::string result = qor::sanitize(input, TOOL_TEXT_LIMIT);
+    benchmark::DoNotOptimize(result);
+    std::size_t working = peak_bytes - before;
+    return static_cast<double>(input.size() + working) / static_cast<double>(input.size());
+  }
+
+  std::map<std::string, Figures> figures_;
 };
 
 }  // namespace
@@ -99,9 +212,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   register_benchmarks();
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratios();
+  reporter.print_table();
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "sanitize_corpus.h"
 
-#include "qor-sanitize/utf8.h"
+#include "qor-sanitize/unicode_text.h"
 
 #include <array>
 #include <cstdint>
@@ -163,6 +163,11 @@ std::string pem_begins(std::size_t chars) {
 }
 std::string password_words(std::size_t chars) { return fill("", "password ", "", chars); }
 std::string scheme_run(std::size_t chars) { return fill("", "a://", "", chars); }
+std::string zero_width_run(std::size_t chars) { return fill("", "\u200B", "", chars); }
+// Each word is a candidate whose body is one character short.
+std::string vendor_words(std::size_t chars) { return fill("", "sk-abcdefg ", "", chars); }
+std::string bearer_words(std::size_t chars) { return fill("", "bearer ", "", chars); }
+std::string basic_words(std::size_t chars) { return fill("", "basic ", "", chars); }
 std::string yaml_block(std::size_t chars) {
   return fill("password: |\n", "  a line of the secret block\n", "", chars);
 }
@@ -243,6 +248,8 @@ const std::vector<Family>& adversarial_families() {
       {"colon_runs", colon_runs},         {"quote_colon", quote_colon},
       {"pem_begins", pem_begins},         {"password_words", password_words},
       {"scheme_run", scheme_run},         {"yaml_block", yaml_block},
+      {"zero_width_run", zero_width_run}, {"vendor_words", vendor_words},
+      {"bearer_words", bearer_words},     {"basic_words", basic_words},
       {"ascii_prose", ascii_prose},       {"cjk_prose", cjk_prose},
       {"mixed_scripts", mixed_scripts},
   };

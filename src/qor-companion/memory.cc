@@ -1,8 +1,8 @@
 #include "qor-companion/memory.h"
 
 #include "qor-companion/platform.h"
-#include "qor-companion/unicode_text.h"
 #include "qor-sanitize/sanitize.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {

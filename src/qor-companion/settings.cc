@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "qor-companion/unicode_text.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "qor-companion/platform.h"
-#include "qor-companion/unicode_text.h"
 #include "qor-sanitize/sanitize.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {

@@ -1,7 +1,7 @@
 #include "qor-companion/ssh_hosts.h"
 
 #include "qor-companion/platform.h"
-#include "qor-companion/unicode_text.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {

@@ -9,8 +9,8 @@
 #include "qor-companion/line_reader.h"
 #include "qor-companion/message.h"
 #include "qor-companion/settings.h"
-#include "qor-companion/unicode_text.h"
 #include "qor-contracts/json.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {

@@ -1,13 +1,15 @@
 #include "qor-sanitize/candidates.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "qor-sanitize/unicode_sets.h"
-#include "qor-sanitize/utf8.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {
+
+using namespace std::string_view_literals;
 
 constexpr std::size_t NPOS = std::string_view::npos;
 
@@ -19,17 +21,13 @@ unsigned char byte_at(std::string_view text, std::size_t i) {
   return static_cast<unsigned char>(text[i]);
 }
 
-char ascii_lower(unsigned char c) {
-  return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-}
-
 // Length of the text at `i` that spells `word` (lower-case ASCII) under
 // simple case folding, or 0.
 std::size_t folded_word_at(std::string_view text, std::size_t i, std::string_view word) {
   std::size_t start = i;
   for (char letter : word) {
     if (i >= text.size()) return 0;
-    if (ascii_lower(byte_at(text, i)) == letter) {
+    if (ascii_lower(text[i]) == letter) {
       ++i;
     } else if (letter == 's' && text.substr(i).starts_with(LONG_S)) {
       i += LONG_S.size();
@@ -42,9 +40,11 @@ std::size_t folded_word_at(std::string_view text, std::size_t i, std::string_vie
   return i - start;
 }
 
-// First position at or after `pos` where `word` starts under case folding.
-std::size_t find_folded_word(std::string_view text, std::size_t pos, std::string_view word) {
-  for (std::size_t i = pos; i < text.size(); ++i) {
+// First position at or after `pos` where `word` starts under case folding;
+// `first` holds the bytes its first letter can start with.
+std::size_t find_folded_word(std::string_view text, std::size_t pos, std::string_view word,
+                             const ByteSet& first) {
+  for (std::size_t i = first.find_in(text, pos); i != NPOS; i = first.find_in(text, i + 1)) {
     if (folded_word_at(text, i, word) != 0) return i;
   }
   return NPOS;
@@ -54,12 +54,95 @@ std::optional<Candidate> at(std::string_view text, std::size_t start) {
   return Candidate{start, start + utf8::char_length_at(text, start)};
 }
 
-bool is_scheme_char(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '.' || c == '-';
+// The folding letters that stand for ASCII letters under "(?i)", at `pos`.
+bool is_folding_letter_at(std::string_view text, std::size_t pos) {
+  return text.substr(pos).starts_with(LONG_S) || text.substr(pos).starts_with(KELVIN);
 }
 
-bool is_ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// Start of the run of white space that ends at `end`.
+std::size_t white_space_run_start(std::string_view text, std::size_t end) {
+  while (std::size_t length = white_space_before(text, end)) end -= length;
+  return end;
+}
+
+// Byte length of the character ending at `end` when it is an ASCII
+// character that `accepts`, or a folding letter; 0 otherwise.
+template <typename Accepts>
+std::size_t name_char_before(std::string_view text, std::size_t end, Accepts accepts) {
+  if (end == 0) return 0;
+  unsigned char last = byte_at(text, end - 1);
+  if (last < 0x80) return accepts(last) ? 1 : 0;
+  std::size_t start = utf8::previous_char_start(text, end);
+  return is_folding_letter_at(text, start) ? end - start : 0;
+}
+
+// The next "=" or ":" at or after `pos`, with the start of the white space
+// before it: where a label or name that it follows must end.
+struct Separator {
+  std::size_t at;
+  std::size_t name_end;
+};
+
+std::optional<Separator> next_separator(std::string_view text, std::size_t pos) {
+  static constexpr ByteSet SEPARATORS("=:");
+  std::size_t at = SEPARATORS.find_in(text, pos);
+  if (at == NPOS) return std::nullopt;
+  return Separator{at, white_space_run_start(text, at)};
+}
+
+bool is_json_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool is_label_char(unsigned char c) { return is_ascii_letter(c) || c == '_' || c == '-'; }
+bool is_env_name_char(unsigned char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
+
+// The longest LABELLED_SECRET label, "client-key-data", in characters.
+constexpr std::size_t LONGEST_LABEL = 15;
+
+// `name` in lower-case ASCII, the folding letters read as the letters they
+// stand for, and without the characters in `dropped`.
+std::string folded_name(std::string_view name, std::string_view dropped) {
+  std::string folded;
+  for (std::size_t i = 0; i < name.size(); i += utf8::char_length_at(name, i)) {
+    if (name.substr(i).starts_with(LONG_S)) {
+      folded.push_back('s');
+    } else if (name.substr(i).starts_with(KELVIN)) {
+      folded.push_back('k');
+    } else if (dropped.find(name[i]) == std::string_view::npos) {
+      folded.push_back(ascii_lower(name[i]));
+    }
+  }
+  return folded;
+}
+
+// Whether `word` spells a LABELLED_SECRET label, its optional "_" or "-"
+// left out.
+bool is_secret_label(std::string_view word) {
+  static constexpr ByteSet FIRST_LETTERS("aAcCpPsStT\xC5");  // 0xC5 leads the long s
+  if (word.size() < 3 || !FIRST_LETTERS.contains(word[0])) return false;
+  static constexpr std::string_view LABELS[] = {
+      "password", "passwd",     "pwd",          "passphrase", "secret",    "token",
+      "apikey",   "accesskey",  "authorization", "authtoken",  "clientsecret",
+      "credential", "cookie",   "setcookie",    "clientkey",  "clientkeydata"};
+  std::string folded = folded_name(word, "-_");
+  return std::find(std::begin(LABELS), std::end(LABELS), folded) != std::end(LABELS);
+}
+
+// Whether an ENV_SECRET name can hold one of the rule's words.
+bool may_hold_secret_word(std::string_view name) {
+  static constexpr std::string_view WORDS[] = {"secret",     "token",       "passw",
+                                               "passphrase", "apikey",      "api_key",
+                                               "access_key", "private_key", "credential"};
+  if (name.size() < 5) return false;  // "token", the shortest word
+  std::string folded = folded_name(name, "");
+  for (std::string_view word : WORDS) {
+    if (folded.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool is_scheme_char(unsigned char c) {
+  return is_ascii_letter(c) || is_ascii_digit(c) || c == '+' || c == '.' || c == '-';
+}
 
 // Byte length of a scheme character (a folding letter counts) ending at `end`.
 std::size_t scheme_char_before(std::string_view text, std::size_t pos, std::size_t end) {
@@ -71,15 +154,15 @@ std::size_t scheme_char_before(std::string_view text, std::size_t pos, std::size
 }
 
 bool is_scheme_letter_at(std::string_view text, std::size_t i) {
-  return is_ascii_letter(byte_at(text, i)) || text.substr(i).starts_with(LONG_S) ||
-         text.substr(i).starts_with(KELVIN);
+  return is_ascii_letter(byte_at(text, i)) || is_folding_letter_at(text, i);
 }
 
 // Whether the user information after "://" at `colon` can end in "@": it
 // runs to the first "/", "@" or white space (checked here for ASCII only,
 // which can only keep more candidates).
 bool has_userinfo_at(std::string_view text, std::size_t colon) {
-  std::size_t end = text.find_first_of("/@ \t\n\v\f\r", colon + 3);
+  static constexpr ByteSet USERINFO_ENDS("/@ \t\n\v\f\r");
+  std::size_t end = USERINFO_ENDS.find_in(text, colon + 3);
   return end != NPOS && end > colon + 3 && text[end] == '@';
 }
 
@@ -87,10 +170,38 @@ bool follows_non_word(std::string_view text, std::size_t i) {
   return i == 0 || !is_word_char(utf8::decode_at(text, utf8::previous_char_start(text, i)));
 }
 
+// The next place at or after `pos` where `scheme` (lower case, starting
+// with "b") is followed by white space and then by at least the eight
+// non-blank bytes that the shortest credentials take.
+std::optional<Candidate> next_scheme_word(std::string_view text, std::size_t pos,
+                                          std::string_view scheme) {
+  static constexpr ByteSet FIRST("bB");
+  for (std::size_t start = find_folded_word(text, pos, scheme, FIRST); start != NPOS;
+       start = find_folded_word(text, start + 1, scheme, FIRST)) {
+    std::size_t token = start + folded_word_at(text, start, scheme);
+    std::size_t blanks = 0;
+    for (std::size_t length = white_space_at(text, token); length != 0;
+         length = white_space_at(text, token)) {
+      token += length;
+      ++blanks;
+    }
+    std::size_t bytes = 0;
+    while (bytes < 8 && token + bytes < text.size() && white_space_at(text, token + bytes) == 0) {
+      ++bytes;
+    }
+    if (blanks != 0 && bytes == 8) return at(text, start);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Candidate> next_invisible_char(std::string_view text, std::size_t pos) {
-  for (std::size_t i = pos; i < text.size(); ++i) {
+  // Every byte that can start a character of the set.
+  static constexpr ByteSet LEADS(
+      "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x0B\x0C\x0E\x0F\x10\x11\x12\x13\x14\x15\x16"
+      "\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F\xC2\xD8\xE2\xEF"sv);
+  for (std::size_t i = LEADS.find_in(text, pos); i != NPOS; i = LEADS.find_in(text, i + 1)) {
     unsigned char c = byte_at(text, i);
     if (c < 0x80) {
       if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return at(text, i);
@@ -104,7 +215,27 @@ std::optional<Candidate> next_invisible_char(std::string_view text, std::size_t 
         (c == 0xE2 && c1 == 0x80 && ((c2 >= 0x8B && c2 <= 0x8F) || (c2 >= 0xAA && c2 <= 0xAE))) ||
         (c == 0xE2 && c1 == 0x81 && c2 >= 0xA0 && c2 <= 0xA9) ||
         (c == 0xEF && c1 == 0xBB && c2 == 0xBF);
-    if (invisible) return at(text, i);
+    if (invisible) {
+      return Candidate{i, i + utf8::char_length_at(text, i), Candidate::Kind::CERTAIN};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Candidate> next_json_key(std::string_view text, std::size_t pos) {
+  for (std::size_t colon = text.find(':', pos); colon != NPOS; colon = text.find(':', colon + 1)) {
+    std::size_t key_end = colon;
+    while (key_end > pos && is_json_blank(text[key_end - 1])) --key_end;
+    // The closing quote of the key, with an opening one at or after `pos`.
+    if (key_end < pos + 2 || text[key_end - 1] != '"') continue;
+    std::size_t value = colon + 1;
+    while (value < text.size() && is_json_blank(text[value])) ++value;
+    if (value == text.size() || text[value] != '"') continue;
+    // A key literal holds no line break: its opening quote is on this line.
+    std::size_t line = key_end - 1;
+    while (line > pos && text[line - 1] != '\r' && text[line - 1] != '\n') --line;
+    std::size_t opening = text.find('"', line);
+    if (opening < key_end - 1) return Candidate{opening, opening + 1, Candidate::Kind::SEARCH};
   }
   return std::nullopt;
 }
@@ -130,60 +261,122 @@ std::optional<Candidate> next_url_scheme(std::string_view text, std::size_t pos)
 }
 
 std::optional<Candidate> next_query_separator(std::string_view text, std::size_t pos) {
-  std::size_t start = text.find_first_of("?&", pos);
+  static constexpr ByteSet SEPARATORS("?&");
+  std::size_t start = SEPARATORS.find_in(text, pos);
   if (start == NPOS) return std::nullopt;
   return at(text, start);
 }
 
 std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_t pos) {
-  for (std::size_t i = pos; i < text.size(); ++i) {
-    char first = ascii_lower(byte_at(text, i));
-    if (first != 'a' && first != 'c') continue;
+  for (std::size_t colon = text.find(':', pos); colon != NPOS; colon = text.find(':', colon + 1)) {
+    std::size_t name_end = white_space_run_start(text, colon);
+    // Both names end in a letter that has no folding stand-in.
+    if (name_end == 0 || std::string_view("nNeE").find(text[name_end - 1]) == NPOS) continue;
+    // The name and the prefix that may stand before it, each in the byte
+    // lengths its folding letters allow.
+    std::optional<std::size_t> name;
     std::size_t prefix = 0;
-    if (folded_word_at(text, i, "author")) {
-      prefix = i >= pos + 6 && folded_word_at(text, i - 6, "proxy-") ? 6 : 0;
-    } else if (folded_word_at(text, i, "coo")) {
-      for (std::size_t length : {4, 5}) {
-        if (i >= pos + length && folded_word_at(text, i - length, "set-") == length)
-          prefix = length;
+    for (std::size_t length : {13, 6, 8}) {
+      std::string_view word = length == 13 ? "authorization" : "cookie";
+      if (name_end < pos + length) continue;
+      if (folded_word_at(text, name_end - length, word) != length) continue;
+      name = name_end - length;
+      std::string_view before = length == 13 ? "proxy-" : "set-";
+      for (std::size_t prefix_length : {before.size(), before.size() + 1}) {
+        if (*name >= pos + prefix_length &&
+            folded_word_at(text, *name - prefix_length, before) == prefix_length) {
+          prefix = prefix_length;
+        }
       }
-    } else {
-      continue;
+      break;
     }
-    return at(text, i - prefix);
+    if (!name) continue;
+    if (prefix != 0) return Candidate{*name - prefix, *name};
+    return Candidate{*name, colon + 1};
   }
   return std::nullopt;
 }
 
 std::optional<Candidate> next_bearer_word(std::string_view text, std::size_t pos) {
-  std::size_t start = find_folded_word(text, pos, "bearer");
-  if (start == NPOS) return std::nullopt;
-  return at(text, start);
+  return next_scheme_word(text, pos, "bearer");
 }
 
 std::optional<Candidate> next_basic_word(std::string_view text, std::size_t pos) {
-  std::size_t start = find_folded_word(text, pos, "basic");
-  if (start == NPOS) return std::nullopt;
-  return at(text, start);
+  return next_scheme_word(text, pos, "basic");
 }
 
-std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t pos) {
-  static constexpr std::array<std::string_view, 8> FIXED_PREFIXES = {
-      "sk-", "xai-", "github_pat_", "glpat-", "npm_", "AKIA", "ASIA", "AIza"};
-  for (std::size_t i = pos; i < text.size(); ++i) {
-    unsigned char c = byte_at(text, i);
-    if (c != 's' && c != 'x' && c != 'g' && c != 'n' && c != 'A') continue;
-    std::string_view rest = text.substr(i);
-    for (std::string_view prefix : FIXED_PREFIXES) {
-      if (rest.starts_with(prefix)) return at(text, i);
+std::optional<Candidate> next_secret_label(std::string_view text, std::size_t pos) {
+  for (std::optional<Separator> separator = next_separator(text, pos); separator;
+       separator = next_separator(text, separator->at + 1)) {
+    std::size_t reach = separator->name_end;
+    for (std::size_t chars = 0; chars < LONGEST_LABEL && reach > pos; ++chars) {
+      std::size_t length = name_char_before(text, reach, is_label_char);
+      if (length == 0) break;
+      reach -= length;
     }
-    bool one_of_set = (rest.size() >= 4 && rest.starts_with("gh") &&
-                       std::strchr("pousr", rest[2]) != nullptr && rest[3] == '_') ||
-                      (rest.size() >= 5 && rest.starts_with("xox") &&
-                       std::strchr("baprs", rest[3]) != nullptr && rest[4] == '-');
-    if (one_of_set) return at(text, i);
+    // A label starts a word: at the start of the run or after a hyphen.
+    for (std::size_t start = reach; start < separator->name_end;
+         start += utf8::char_length_at(text, start)) {
+      bool word_start = start == reach ? name_char_before(text, start, is_label_char) == 0 ||
+                                             text[start - 1] == '-'
+                                       : text[start - 1] == '-';
+      std::string_view word = text.substr(start, separator->name_end - start);
+      if (word_start && text[start] != '-' && is_secret_label(word)) return at(text, start);
+    }
   }
   return std::nullopt;
 }
+
+std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos) {
+  for (std::optional<Separator> separator = next_separator(text, pos); separator;
+       separator = next_separator(text, separator->at + 1)) {
+    std::size_t start = separator->name_end;
+    while (std::size_t length = name_char_before(text, start, is_env_name_char)) start -= length;
+    if (start >= pos && start < separator->name_end &&
+        may_hold_secret_word(text.substr(start, separator->name_end - start))) {
+      return Candidate{start, separator->at + 1};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t pos) {
+  static constexpr ByteSet FIRST("sxgnA");
+  for (std::size_t i = FIRST.find_in(text, pos); i != NPOS; i = FIRST.find_in(text, i + 1)) {
+    std::string_view rest = text.substr(i);
+    bool prefix = false;
+    switch (rest[0]) {
+      case 's':
+        prefix = rest.starts_with("sk-");
+        break;
+      case 'x':
+        prefix = rest.starts_with("xai-") ||
+                 (rest.size() >= 5 && rest.starts_with("xox") &&
+                  std::strchr("baprs", rest[3]) != nullptr && rest[4] == '-');
+        break;
+      case 'g':
+        prefix = rest.starts_with("github_pat_") || rest.starts_with("glpat-") ||
+                 (rest.size() >= 4 && rest.starts_with("gh") &&
+                  std::strchr("pousr", rest[2]) != nullptr && rest[3] == '_');
+        break;
+      case 'n':
+        prefix = rest.starts_with("npm_");
+        break;
+      default:
+        prefix = rest.starts_with("AKIA") || rest.starts_with("ASIA") || rest.starts_with("AIza");
+    }
+    if (prefix) return at(text, i);
+  }
+  return std::nullopt;
+}
+
+namespace internal {
+
+std::optional<Candidate> every_position(std::string_view text, std::size_t pos) {
+  if (pos > text.size()) return std::nullopt;
+  return Candidate{pos, pos + (pos < text.size() ? utf8::char_length_at(text, pos) : 1)};
+}
+
+}  // namespace internal
 
 }  // namespace qor

@@ -6,7 +6,6 @@
 #include "qor-sanitize/sanitize.h"
 
 namespace qor {
-
 namespace {
 
 // A literal without escapes or control characters decodes to its content.
@@ -20,6 +19,8 @@ bool is_plain_literal(std::string_view literal) {
 
 }  // namespace
 
+namespace internal {
+
 std::optional<std::string> decode_json_string(std::string_view literal) {
   if (is_plain_literal(literal)) return std::string(literal.substr(1, literal.size() - 2));
   nlohmann::json value = nlohmann::json::parse(literal.begin(), literal.end(),
@@ -28,18 +29,17 @@ std::optional<std::string> decode_json_string(std::string_view literal) {
   return value.get<std::string>();
 }
 
-bool redact_json_fields(std::string_view text, std::string* out) {
-  return JSON_STRING_FIELD.replace_all(
-      text,
-      [](const RuleMatch& match, std::string& o) {
-        std::optional<std::string> key = decode_json_string(match[1]);
-        if (key && !is_sensitive_key(*key)) {
-          o.append(match[0]);
-          return;
-        }
-        o.append(match[1]).append(match[2]).append("\"[REDACTED]\"");
-      },
-      out);
+}  // namespace internal
+
+std::optional<std::string> redact_json_fields(std::string_view text) {
+  return JSON_STRING_FIELD.replace_all(text, [](const RuleMatch& match, std::string* out) {
+    std::optional<std::string> key = internal::decode_json_string(match[1]);
+    if (key && !is_sensitive_key(*key)) {
+      out->append(match[0]);
+      return;
+    }
+    out->append(match[1]).append(match[2]).append("\"[REDACTED]\"");
+  });
 }
 
 }  // namespace qor

@@ -13,13 +13,16 @@
 
 namespace qor {
 
+// The new text, or nullopt when nothing changes.
+std::optional<std::string> redact_json_fields(std::string_view text);
+
+namespace internal {
+
 // Decodes one JSON string literal, quotes included; nullopt if `literal`
 // is not exactly one valid JSON string.
 std::optional<std::string> decode_json_string(std::string_view literal);
 
-// Returns false and leaves `out` alone when nothing changes; otherwise `out`
-// receives the whole new text.
-bool redact_json_fields(std::string_view text, std::string* out);
+}  // namespace internal
 
 }  // namespace qor
 

@@ -3,6 +3,7 @@
 
 #include "qor-sanitize/rules.h"
 #include "qor-sanitize/sanitize.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {
@@ -11,10 +12,7 @@ namespace {
 // non-ASCII letters included, stays as it is.
 std::string normalise_key_name(std::string_view name) {
   std::string normalised(name);
-  for (char& c : normalised) {
-    if (c == '-') c = '_';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : normalised) c = c == '-' ? '_' : ascii_lower(c);
   return normalised;
 }
 

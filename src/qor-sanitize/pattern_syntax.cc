@@ -1,9 +1,13 @@
 #include "qor-sanitize/pattern_syntax.h"
 
-#include "qor-sanitize/unicode_sets.h"
+#include <algorithm>
+
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {
+
+constexpr std::size_t NPOS = std::string_view::npos;
 
 constexpr std::string_view BOUNDARY = "\\b";
 
@@ -78,11 +82,140 @@ bool rewrite_escapes(std::string_view pattern, std::string* out) {
   return true;
 }
 
+// Reads the rules' dialect far enough to know the fewest characters each
+// part can match: alternation, concatenation, groups, classes, escapes and
+// the quantifiers "*", "+", "?", "{m}", "{m,}" and "{m,n}" (each possibly
+// lazy). Anything else it does not know makes it fail.
+class MinLengthReader {
+ public:
+  explicit MinLengthReader(std::string_view pattern) : pattern_(pattern) {}
+
+  std::optional<std::vector<std::size_t>> group_min_chars() {
+    if (!alternation() || pos_ != pattern_.size()) return std::nullopt;
+    return groups_;
+  }
+
+ private:
+  bool at(char c) const { return pos_ < pattern_.size() && pattern_[pos_] == c; }
+
+  std::optional<std::size_t> alternation() {
+    std::optional<std::size_t> shortest = concatenation();
+    while (shortest && at('|')) {
+      ++pos_;
+      std::optional<std::size_t> other = concatenation();
+      if (!other) return std::nullopt;
+      shortest = std::min(*shortest, *other);
+    }
+    return shortest;
+  }
+
+  std::optional<std::size_t> concatenation() {
+    std::size_t total = 0;
+    while (pos_ < pattern_.size() && !at('|') && !at(')')) {
+      std::optional<std::size_t> atom_length = atom();
+      std::optional<std::size_t> times = atom_length ? repetitions() : std::nullopt;
+      if (!times) return std::nullopt;
+      total += *atom_length * *times;
+    }
+    return total;
+  }
+
+  std::optional<std::size_t> atom() {
+    char c = pattern_[pos_];
+    if (c == '(') return group();
+    if (c == '[') return skip_class();
+    if (c == '\\') return escape();
+    if (c == '^' || c == '$') return ++pos_, 0;
+    if (c == '*' || c == '+' || c == '?' || c == '{') return std::nullopt;
+    pos_ += utf8::char_length_at(pattern_, pos_);
+    return 1;
+  }
+
+  std::optional<std::size_t> group() {
+    ++pos_;
+    std::optional<std::size_t> index;
+    if (pattern_.substr(pos_).starts_with("?:")) {
+      pos_ += 2;
+    } else if (at('?')) {
+      return std::nullopt;
+    } else {
+      index = groups_.size();
+      groups_.push_back(0);
+    }
+    std::optional<std::size_t> length = alternation();
+    if (!length || !at(')')) return std::nullopt;
+    ++pos_;
+    if (index) groups_[*index] = *length;
+    return length;
+  }
+
+  std::optional<std::size_t> skip_class() {
+    std::size_t i = pos_ + 1;
+    if (i < pattern_.size() && pattern_[i] == '^') ++i;
+    if (i < pattern_.size() && pattern_[i] == ']') ++i;
+    for (; i < pattern_.size() && pattern_[i] != ']'; ++i) {
+      if (pattern_[i] == '\\') ++i;
+    }
+    if (i >= pattern_.size()) return std::nullopt;
+    pos_ = i + 1;
+    return 1;
+  }
+
+  std::optional<std::size_t> escape() {
+    if (pos_ + 1 >= pattern_.size()) return std::nullopt;
+    char escaped = pattern_[pos_ + 1];
+    pos_ += 2;
+    if (escaped == 'b') return 0;
+    if (escaped == 'u' || escaped == 'x') {
+      if (!at('{')) return escaped == 'x' ? skip_hex_digits(2) : std::nullopt;
+      std::size_t close = pattern_.find('}', pos_);
+      if (close == NPOS) return std::nullopt;
+      pos_ = close + 1;
+    }
+    return 1;
+  }
+
+  std::optional<std::size_t> skip_hex_digits(std::size_t count) {
+    if (pos_ + count > pattern_.size()) return std::nullopt;
+    pos_ += count;
+    return 1;
+  }
+
+  // The least number of times the quantifier after an atom repeats it.
+  std::optional<std::size_t> repetitions() {
+    std::size_t times = 1;
+    if (at('*') || at('?')) {
+      times = 0;
+      ++pos_;
+    } else if (at('+')) {
+      ++pos_;
+    } else if (at('{')) {
+      std::size_t end = pattern_.find_first_not_of("0123456789", pos_ + 1);
+      if (end == NPOS || end == pos_ + 1) return std::nullopt;
+      times = std::stoul(std::string(pattern_.substr(pos_ + 1, end - pos_ - 1)));
+      std::size_t close = pattern_.find('}', end);
+      if (close == NPOS) return std::nullopt;
+      pos_ = close + 1;
+    } else {
+      return times;
+    }
+    if (at('?')) ++pos_;
+    return times;
+  }
+
+  std::string_view pattern_;
+  std::size_t pos_ = 0;
+  std::vector<std::size_t> groups_;
+};
+
 }  // namespace
 
 std::optional<Re2Pattern> translate_pattern(std::string_view pattern) {
   Re2Pattern result;
   result.flags = take_flags(&pattern);
+  std::optional<std::vector<std::size_t>> groups = MinLengthReader(pattern).group_min_chars();
+  if (!groups) return std::nullopt;
+  result.group_min_chars = std::move(*groups);
   result.leading_word_boundary = take_leading_boundary(&pattern, &result.body);
   result.trailing_word_boundary = take_trailing_boundary(&pattern);
   if (!rewrite_escapes(pattern, &result.body)) return std::nullopt;

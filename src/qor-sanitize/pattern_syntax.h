@@ -1,18 +1,22 @@
-// Translation of rule patterns into RE2 syntax.
+// Translation of rule patterns into RE2 syntax, and the facts about a
+// pattern that the rule layer needs beyond what RE2 tells.
 //
 // The rules are written for Perl-style matching with Unicode "\s" and "\b"
 // and "\u{XXXX}" code point escapes. RE2 has the same matching semantics but
 // ASCII "\s" and "\b" and "\x{XXXX}" escapes. The translation rewrites "\s",
 // "\S" and "\u{" directly, and lifts a "\b" at either end of the pattern out
 // so that the rule layer can emulate it in linear time. A "\b" anywhere else
-// has no emulation and makes the translation fail.
+// has no emulation and makes the translation fail, as does a pattern whose
+// structure the minimum-length reading below does not follow.
 
 #ifndef QOR_SANITIZE_PATTERN_SYNTAX_H_
 #define QOR_SANITIZE_PATTERN_SYNTAX_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qor {
 
@@ -21,6 +25,8 @@ struct Re2Pattern {
   std::string body;                     // the rest of the pattern, in RE2 syntax
   bool leading_word_boundary = false;   // a "\b" stood before the body
   bool trailing_word_boundary = false;  // a "\b" stood after the body
+  // The fewest characters each capturing group can match, group 1 first.
+  std::vector<std::size_t> group_min_chars;
 };
 
 std::optional<Re2Pattern> translate_pattern(std::string_view pattern);

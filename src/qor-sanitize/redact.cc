@@ -1,50 +1,55 @@
 // The twelve redaction passes, in their fixed order. Each pass reads the
 // previous pass's output; a pass without a match leaves the text in place.
 
+#include <optional>
 #include <string>
 
 #include "qor-sanitize/json_fields.h"
 #include "qor-sanitize/rules.h"
 #include "qor-sanitize/sanitize.h"
+#include "qor-sanitize/unicode_text.h"
 #include "qor-sanitize/yaml_blocks.h"
 
 namespace qor {
 namespace {
 
-constexpr std::string_view REDACTED = "[REDACTED]";
-
-void keep_unless_block_indicator(const RuleMatch& match, std::string& out) {
-  if (YAML_BLOCK_INDICATOR.contains(match[3])) {
-    out.append(match[0]);
-    return;
+// Appends `rewrite` with each "\N" replaced by the text of group N.
+void append_rewrite(std::string_view rewrite, const RuleMatch& match, std::string* out) {
+  for (std::size_t i = 0; i < rewrite.size(); ++i) {
+    if (rewrite[i] == '\\' && i + 1 < rewrite.size() && is_ascii_digit(rewrite[i + 1])) {
+      out->append(match[static_cast<std::size_t>(rewrite[++i] - '0')]);
+    } else {
+      out->push_back(rewrite[i]);
+    }
   }
-  out.append(match[1]).append(match[2]).append(REDACTED);
+}
+
+std::optional<std::string> run_pass(const ReplacingPass& pass, std::string_view text) {
+  if (pass.rewrite.find('\\') == std::string_view::npos && !pass.keeps_block_indicator) {
+    return pass.rule->replace_all(text, pass.rewrite);
+  }
+  return pass.rule->replace_all(text, [&pass](const RuleMatch& match, std::string* out) {
+    if (pass.keeps_block_indicator && YAML_BLOCK_INDICATOR.contains(match[3])) {
+      out->append(match[0]);
+      return;
+    }
+    append_rewrite(pass.rewrite, match, out);
+  });
 }
 
 // The text being redacted: the caller's text until a pass changes it, then
-// the newest of two buffers that the passes write in turn.
+// the newest pass's output. The output a pass replaces is freed as soon as
+// the new one is whole.
 class PassChain {
  public:
   explicit PassChain(std::string_view text) : current_(text) {}
 
   template <typename Pass>
   void run(Pass pass) {
-    if (pass(current_, &spare_)) {
-      latest_.swap(spare_);
+    if (std::optional<std::string> changed = pass(current_)) {
+      latest_ = std::move(*changed);
       current_ = latest_;
     }
-  }
-
-  void replace(const Rule& rule, std::string_view replacement) {
-    run([&](std::string_view text, std::string* out) {
-      return rule.replace_all(text, replacement, out);
-    });
-  }
-
-  void replace(const Rule& rule, const Replacer& replacer) {
-    run([&](std::string_view text, std::string* out) {
-      return rule.replace_all(text, replacer, out);
-    });
   }
 
   std::string take() {
@@ -55,31 +60,18 @@ class PassChain {
  private:
   std::string_view current_;
   std::string latest_;
-  std::string spare_;
 };
 
 }  // namespace
 
 std::string redact(std::string_view text) {
   PassChain chain(text);
-  chain.replace(INVISIBLE_CHARS, "");
+  chain.run([](std::string_view t) { return INVISIBLE_CHARS.replace_all(t, ""); });
   chain.run(redact_yaml_blocks);
   chain.run(redact_json_fields);
-  chain.replace(PEM_PRIVATE_KEY, "[REDACTED PRIVATE KEY]");
-  chain.replace(URL_USERINFO, [](const RuleMatch& m, std::string& out) {
-    out.append(m[1]).append(REDACTED).append(m[3]);
-  });
-  chain.replace(QUERY_SECRET,
-                [](const RuleMatch& m, std::string& out) { out.append(m[1]).append(REDACTED); });
-  auto keep_name_and_separator = [](const RuleMatch& m, std::string& out) {
-    out.append(m[1]).append(m[2]).append(REDACTED);
-  };
-  chain.replace(AUTH_HEADER, keep_name_and_separator);
-  chain.replace(BEARER_TOKEN, keep_name_and_separator);
-  chain.replace(BASIC_CREDENTIALS, keep_name_and_separator);
-  chain.replace(LABELLED_SECRET, keep_unless_block_indicator);
-  chain.replace(ENV_SECRET, keep_unless_block_indicator);
-  chain.replace(VENDOR_KEY, REDACTED);
+  for (const ReplacingPass& pass : REPLACING_PASSES) {
+    chain.run([&pass](std::string_view t) { return run_pass(pass, t); });
+  }
   return chain.take();
 }
 

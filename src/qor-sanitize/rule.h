@@ -1,30 +1,34 @@
-// A redaction rule: a labelled pattern, compiled on first use onto RE2 and
-// then shared read-only by every thread for the life of the process.
+// A redaction rule: a labelled pattern, compiled onto RE2 the first time a
+// text offers it a place to match, then shared read-only by every thread for
+// the life of the process.
 //
 // Matching follows the rules' own semantics: leftmost-first alternation,
 // greedy and lazy quantifiers, Unicode "\s", simple case folding under
 // "(?i)", "^" and "$" at the ends of the text only, and a Unicode "\b" at
-// either end of a pattern. Every search is linear in the length of the text:
-// a leading "\b" is matched as one consumed context character in front of
-// the match (the search starts one character before the resume point), and
-// a trailing "\b" moves the match end back to the last boundary within the
-// run the pattern matched, which needs a minimum body length per group (see
-// the constructor). A rule with a candidate finder skips the search: it
-// tries anchored matches only where the finder points (candidates.h).
+// either end of a pattern. A rule with a candidate finder (candidates.h)
+// runs RE2 only anchored, at the places the finder points to, with the
+// forward program alone; a text in which the finder finds nothing never
+// compiles the rule. A leading "\b" is checked at the candidate; a trailing
+// "\b" moves the match end back to the last boundary within the body group
+// that ends the match, but not below the fewest characters that group can
+// match, which is read from the pattern. Both need a finder. A rule without
+// a finder searches the text with RE2 directly.
 //
-// A built-in pattern that does not compile is a programming error: the
-// first use of the rule throws std::logic_error carrying the rule's label.
+// Failures: a built-in pattern that does not translate or compile is a
+// programming error, and its first use throws std::logic_error carrying the
+// rule's label. Everything else has a value: no match is std::nullopt or
+// false. Outputs are return values.
 
 #ifndef QOR_SANITIZE_RULE_H_
 #define QOR_SANITIZE_RULE_H_
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <mutex>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "qor-sanitize/candidates.h"
 
@@ -34,58 +38,54 @@ namespace qor {
 // part in the match is empty with a null data pointer.
 class RuleMatch {
  public:
+  static constexpr std::size_t MAX_GROUPS = 16;
+
   std::string_view operator[](std::size_t group) const { return groups_[group]; }
-  std::size_t group_count() const { return groups_.size(); }
+  std::size_t group_count() const { return count_; }
 
  private:
   friend class Rule;
-  std::vector<std::string_view> groups_;
+  std::array<std::string_view, MAX_GROUPS> groups_;
+  std::size_t count_ = 0;
 };
 
 // Appends the replacement for one match to `out`.
-using Replacer = std::function<void(const RuleMatch& match, std::string& out)>;
+using Replacer = std::function<void(const RuleMatch& match, std::string* out)>;
 
 class Rule {
  public:
   // `candidates`, when given, must report every place a match can start.
-  // `body_minimums` is only for a pattern that ends in "\b": each of its
-  // groups is an alternative's body, which the trailing boundary may shorten
-  // down to the given number of characters but not below.
   constexpr Rule(std::string_view label, std::string_view pattern,
-                 CandidateFinder candidates = nullptr,
-                 std::span<const std::size_t> body_minimums = {})
-      : label_(label), pattern_(pattern), candidates_(candidates), body_minimums_(body_minimums) {}
+                 CandidateFinder candidates = nullptr)
+      : label_(label), pattern_(pattern), candidates_(candidates) {}
   Rule(const Rule&) = delete;
   Rule& operator=(const Rule&) = delete;
 
   std::string_view label() const { return label_; }
   std::string_view pattern() const { return pattern_; }
+  CandidateFinder candidates() const { return candidates_; }
 
-  // Finds the leftmost match that starts at or after byte offset `pos`.
-  bool find(std::string_view text, std::size_t pos, RuleMatch* match) const;
+  // The leftmost match that starts at or after byte offset `pos`.
+  std::optional<RuleMatch> find(std::string_view text, std::size_t pos = 0) const;
 
   // Whether `text` contains a match anywhere.
   bool contains(std::string_view text) const;
 
-  // Replaces every match, left to right, never overlapping. Returns false
-  // and leaves `out` alone when there is no match; otherwise `out` receives
-  // the whole new text.
-  bool replace_all(std::string_view text, std::string_view replacement, std::string* out) const;
-  bool replace_all(std::string_view text, const Replacer& replacer, std::string* out) const;
+  // Replaces every match, left to right, never overlapping. Returns the new
+  // text, or nullopt when there is no match and the text stays as it is.
+  std::optional<std::string> replace_all(std::string_view text,
+                                         std::string_view replacement) const;
+  std::optional<std::string> replace_all(std::string_view text, const Replacer& replacer) const;
 
  private:
   struct Compiled;
   const Compiled& compiled() const;
-  bool search(const Compiled& compiled, std::string_view text, std::size_t pos,
-              RuleMatch* match) const;
-  bool match_at(const Compiled& compiled, std::string_view text, std::size_t start,
-                RuleMatch* match) const;
-  bool end_at_trailing_boundary(std::string_view text, RuleMatch* match) const;
+  std::optional<RuleMatch> match_at(std::string_view text, std::size_t start) const;
+  std::optional<RuleMatch> search(std::string_view text, std::size_t pos) const;
 
   std::string_view label_;
   std::string_view pattern_;
   CandidateFinder candidates_;
-  std::span<const std::size_t> body_minimums_;
   mutable std::once_flag compile_once_;
   mutable const Compiled* compiled_ = nullptr;
 };

@@ -1,6 +1,8 @@
 // The fixed table of redaction rules: eleven find text to replace, two
 // recognise YAML block scalars, five classify key names. The redaction
-// passes apply them in the order they are declared here.
+// passes apply them in the order they are declared here; all but the first
+// three replacing rules run from one table of passes, so adding a rule is
+// one rule with its candidate finder and one entry in REPLACING_PASSES.
 //
 // Patterns are kept in the rules' own Perl-style dialect (see rule.h for
 // how its Unicode semantics are carried over to RE2).
@@ -10,6 +12,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "qor-sanitize/rule.h"
 
@@ -51,9 +54,41 @@ extern const Rule KEY_NAME_TOKEN;
 extern const Rule KEY_NAME_AUTH;
 extern const Rule KEY_NAME_KEYS;
 
+// A pass that replaces every match of its rule by `rewrite`, in which "\1"
+// to "\9" stand for the text of the match's groups.
+struct ReplacingPass {
+  const Rule* rule;
+  std::string_view rewrite;
+  // A match whose group 3 is a whole YAML block indicator stays unchanged,
+  // so that a block header keeps its key and indicator.
+  bool keeps_block_indicator = false;
+};
+
+// Passes 4 to 12, in the order they run after the invisible characters,
+// the YAML blocks and the JSON fields.
+inline constexpr ReplacingPass REPLACING_PASSES[] = {
+    {&PEM_PRIVATE_KEY, "[REDACTED PRIVATE KEY]"},
+    {&URL_USERINFO, "\\1[REDACTED]\\3"},
+    {&QUERY_SECRET, "\\1[REDACTED]"},
+    {&AUTH_HEADER, "\\1\\2[REDACTED]"},
+    {&BEARER_TOKEN, "\\1\\2[REDACTED]"},
+    {&BASIC_CREDENTIALS, "\\1\\2[REDACTED]"},
+    {&LABELLED_SECRET, "\\1\\2[REDACTED]", true},
+    {&ENV_SECRET, "\\1\\2[REDACTED]", true},
+    {&VENDOR_KEY, "[REDACTED]"},
+};
+
 // Normalised key names that look sensitive but name tools, not secrets.
 inline constexpr std::array<std::string_view, 3> EXEMPT_KEY_NAMES = {
     "password_store", "ssh_askpass", "ssh_askpass_require"};
+
+namespace internal {
+
+// Every rule that has a candidate finder, for the checks that hold each
+// finder to the same pattern tried at every position.
+std::vector<const Rule*> rules_with_finders();
+
+}  // namespace internal
 
 }  // namespace qor
 

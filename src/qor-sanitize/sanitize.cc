@@ -4,7 +4,7 @@
 #include <string>
 
 #include "qor-sanitize/strict_redact.h"
-#include "qor-sanitize/utf8.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {
@@ -31,15 +31,20 @@ std::string truncate_with_marker(std::string_view redacted, std::size_t input_ch
   return result;
 }
 
+// Whether `text` has at most `limit` characters; a text of at most `limit`
+// bytes needs no counting.
+bool fits(std::string_view text, std::size_t limit) {
+  return text.size() <= limit || utf8::count_chars(text) <= limit;
+}
+
 }  // namespace
 
 std::string sanitize(std::string_view text, std::size_t limit, RedactionProfile profile) {
   if (text.empty()) return {};
   std::string redacted = redact(text.substr(0, utf8::prefix_bytes(text, SCAN_CHAR_LIMIT)));
   if (profile == RedactionProfile::STRICT) redacted = redact_strict(redacted);
-  std::size_t input_chars = utf8::count_chars(text);
-  if (input_chars <= limit && utf8::count_chars(redacted) <= limit) return redacted;
-  return truncate_with_marker(redacted, input_chars, limit);
+  if (fits(text, limit) && fits(redacted, limit)) return redacted;
+  return truncate_with_marker(redacted, utf8::count_chars(text), limit);
 }
 
 }  // namespace qor

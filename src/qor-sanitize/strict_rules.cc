@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "qor-sanitize/strict_names.h"
-#include "qor-sanitize/unicode_sets.h"
-#include "qor-sanitize/utf8.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {

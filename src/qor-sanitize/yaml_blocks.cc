@@ -4,8 +4,7 @@
 
 #include "qor-sanitize/rules.h"
 #include "qor-sanitize/sanitize.h"
-#include "qor-sanitize/unicode_sets.h"
-#include "qor-sanitize/utf8.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {
@@ -19,16 +18,28 @@ struct BlockIndent {
 };
 
 std::optional<BlockIndent> sensitive_block_header(std::string_view line) {
-  RuleMatch header;
-  if (!YAML_BLOCK_HEADER.find(line, 0, &header)) return std::nullopt;
-  std::string_view key = header[3].data() ? header[3] : header[4].data() ? header[4] : header[5];
+  std::optional<RuleMatch> header = YAML_BLOCK_HEADER.find(line);
+  if (!header) return std::nullopt;
+  const RuleMatch& h = *header;
+  std::string_view key = h[3].data() ? h[3] : h[4].data() ? h[4] : h[5];
   if (!is_sensitive_key(key)) return std::nullopt;
   BlockIndent indent;
-  indent.base = header[1].size() + header[2].size();
-  for (char c : header[8]) {
-    if (c >= '1' && c <= '9') indent.fixed = indent.base + static_cast<std::size_t>(c - '0');
+  indent.base = h[1].size() + h[2].size();
+  for (char c : h[8]) {
+    if (is_ascii_digit(c)) indent.fixed = indent.base + static_cast<std::size_t>(c - '0');
   }
   return indent;
+}
+
+// A header's indicator follows its colon across white space only.
+bool follows_colon(std::string_view text, std::size_t line, std::size_t indicator) {
+  std::size_t end = indicator;
+  while (end > line) {
+    std::size_t length = white_space_before(text, end);
+    if (length == 0) break;
+    end -= length;
+  }
+  return end > line && text[end - 1] == ':';
 }
 
 bool is_blank(std::string_view line) {
@@ -48,33 +59,31 @@ std::size_t line_end(std::string_view text, std::size_t start) {
   return end == NPOS ? text.size() : end;
 }
 
-// Copies the input to `out` lazily, replacing whole lines.
+// Copies the input lazily, replacing whole lines.
 class LineEditor {
  public:
-  LineEditor(std::string_view text, std::string* out) : text_(text), out_(out) {}
+  explicit LineEditor(std::string_view text) : text_(text) {}
 
   void replace(std::size_t start, std::size_t end, std::size_t blanks, bool carriage_return) {
-    if (!edited_) {
-      out_->clear();
+    if (!out_) {
+      out_.emplace();
       out_->reserve(text_.size());
-      edited_ = true;
     }
-    out_->append(text_.substr(copied_, start - copied_));
+    out_->append(text_, copied_, start - copied_);
     out_->append(blanks, ' ').append("[REDACTED]");
     if (carriage_return) out_->push_back('\r');
     copied_ = end;
   }
 
-  bool finish() {
-    if (edited_) out_->append(text_.substr(copied_));
-    return edited_;
+  std::optional<std::string> finish() {
+    if (out_) out_->append(text_, copied_);
+    return std::move(out_);
   }
 
  private:
   std::string_view text_;
-  std::string* out_;
+  std::optional<std::string> out_;
   std::size_t copied_ = 0;
-  bool edited_ = false;
 };
 
 // Redacts the content lines of a block whose first line starts at `start`;
@@ -99,19 +108,29 @@ std::size_t redact_block(std::string_view text, std::size_t start, BlockIndent i
 
 }  // namespace
 
-bool redact_yaml_blocks(std::string_view text, std::string* out) {
-  LineEditor editor(text, out);
-  // A header holds "|" or ">", so only lines with one are matched.
+std::optional<std::string> redact_yaml_blocks(std::string_view text) {
+  LineEditor editor(text);
+  // A header holds "|" or ">" after its colon, so only lines with one are
+  // matched.
+  static constexpr ByteSet INDICATORS("|>");
   std::size_t line = 0;
-  while (line != NPOS) {
-    std::size_t indicator = text.find_first_of("|>", line);
-    if (indicator == NPOS) break;
-    std::size_t start = indicator;
-    while (start > line && text[start - 1] != '\n') --start;
+  for (std::size_t indicator = INDICATORS.find_in(text, 0); indicator != NPOS;
+       indicator = INDICATORS.find_in(text, indicator + 1)) {
+    for (std::size_t next = text.find('\n', line); next < indicator; next = text.find('\n', line)) {
+      line = next + 1;
+    }
+    if (!follows_colon(text, line, indicator)) continue;
     std::size_t end = line_end(text, indicator);
-    std::optional<BlockIndent> indent = sensitive_block_header(text.substr(start, end - start));
+    std::optional<BlockIndent> indent = sensitive_block_header(text.substr(line, end - line));
     if (end == text.size()) break;
-    line = indent ? redact_block(text, end + 1, *indent, &editor) : end + 1;
+    if (!indent) {
+      line = end + 1;
+      indicator = end;
+      continue;
+    }
+    line = redact_block(text, end + 1, *indent, &editor);
+    if (line == NPOS) break;
+    indicator = line - 1;
   }
   return editor.finish();
 }

@@ -7,14 +7,14 @@
 #ifndef QOR_SANITIZE_YAML_BLOCKS_H_
 #define QOR_SANITIZE_YAML_BLOCKS_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace qor {
 
-// Returns false and leaves `out` alone when no line changes; otherwise
-// `out` receives the whole new text.
-bool redact_yaml_blocks(std::string_view text, std::string* out);
+// The new text, or nullopt when no line changes.
+std::optional<std::string> redact_yaml_blocks(std::string_view text);
 
 }  // namespace qor
 

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "qor-companion/unicode_text.h"
 #include "qor-sanitize/sanitize.h"
+#include "qor-sanitize/unicode_text.h"
 #include "temp_dir.h"
 
 namespace qor {

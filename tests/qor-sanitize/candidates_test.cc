@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,6 @@
 
 namespace qor {
 namespace {
-
-constexpr std::size_t VENDOR_KEY_BODY_MINIMUMS[] = {8, 8, 8, 8, 8, 8, 8, 12, 20};
 
 const char* const FRAGMENTS[] = {
     "password", "=", ":", " ", "\n", "\r", "\t", "\"", "'", "-", "_", ".", "+", "@", "/",
@@ -26,7 +25,8 @@ const char* const FRAGMENTS[] = {
     "-----begin ", "PRIVATE KEY-----", "-----END ", "RSA ", "sk-", "sk-proj-", "xai-", "ghp_",
     "gh", "github_pat_", "glpat-", "npm_", "xoxb-", "xox", "AKIA", "ASIA", "AIza", "abcdefgh",
     "ABCDEFGH12345678", "Cookie", "coo\u212Aie", "set-", "\u017Fet-", "proxy-", "Authorization",
-    "author", "coo", "QQQQQQQQQQQQQQQQQQQQ", "git+ssh", "0",
+    "author", "coo", "QQQQQQQQQQQQQQQQQQQQ", "git+ssh", "0", "\\", "client-key-data",
+    "set-cookie", "DB_", "SECRET", "API_KEY", "\u3000", "pwd", "x-",
 };
 
 class Fragments {
@@ -47,42 +47,31 @@ class Fragments {
 };
 
 std::string mark_matches(const Rule& rule, std::string_view text) {
-  std::string out;
-  if (!rule.replace_all(
-          text, [](const RuleMatch& m, std::string& o) {
-            o.append("<<");
-            for (std::size_t i = 0; i < m.group_count(); ++i) o.append(m[i]).append("|");
-            o.append(">>");
-          },
-          &out)) {
-    return std::string(text);
-  }
-  return out;
+  auto mark = [](const RuleMatch& m, std::string* o) {
+    o->append("<<");
+    for (std::size_t i = 0; i < m.group_count(); ++i) o->append(m[i]).append("|");
+    o->append(">>");
+  };
+  return rule.replace_all(text, mark).value_or(std::string(text));
 }
 
 TEST(CandidatesTest, FindersNeverChangeTheMatches) {
-  struct Pair {
-    const Rule& with_finder;
-    Rule plain;
-  };
-  // Static like the rules themselves, which keep their compiled form for the
-  // life of the process.
-  static Pair pairs[] = {
-      {INVISIBLE_CHARS, {"plain", INVISIBLE_CHARS.pattern()}},
-      {PEM_PRIVATE_KEY, {"plain", PEM_PRIVATE_KEY.pattern()}},
-      {URL_USERINFO, {"plain", URL_USERINFO.pattern()}},
-      {QUERY_SECRET, {"plain", QUERY_SECRET.pattern()}},
-      {AUTH_HEADER, {"plain", AUTH_HEADER.pattern()}},
-      {BEARER_TOKEN, {"plain", BEARER_TOKEN.pattern()}},
-      {BASIC_CREDENTIALS, {"plain", BASIC_CREDENTIALS.pattern()}},
-      {VENDOR_KEY, {"plain", VENDOR_KEY.pattern(), nullptr, VENDOR_KEY_BODY_MINIMUMS}},
-  };
+  std::vector<const Rule*> rules = internal::rules_with_finders();
+  // Never freed, like the rules themselves, which keep their compiled form
+  // for the life of the process.
+  static const std::deque<Rule>* plain_rules = [&rules] {
+    auto* plain = new std::deque<Rule>;
+    for (const Rule* rule : rules) {
+      plain->emplace_back("plain", rule->pattern(), internal::every_position);
+    }
+    return plain;
+  }();
   Fragments fragments;
   for (int round = 0; round < 20000; ++round) {
     std::string text = fragments.text();
-    for (const Pair& pair : pairs) {
-      ASSERT_EQ(mark_matches(pair.with_finder, text), mark_matches(pair.plain, text))
-          << pair.with_finder.label() << " on: " << text;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      ASSERT_EQ(mark_matches(*rules[i], text), mark_matches((*plain_rules)[i], text))
+          << rules[i]->label() << " on: " << text;
     }
   }
 }

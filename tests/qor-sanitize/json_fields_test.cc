@@ -9,9 +9,10 @@
 namespace qor {
 namespace {
 
+using internal::decode_json_string;
+
 std::string redact_fields(const std::string& text) {
-  std::string out;
-  return redact_json_fields(text, &out) ? out : text;
+  return redact_json_fields(text).value_or(text);
 }
 
 TEST(JsonFieldsTest, DecodesStringLiteralsByRfc8259) {

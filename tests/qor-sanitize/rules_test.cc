@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,8 @@ namespace qor {
 namespace {
 
 std::string mark_matches(const Rule& rule, std::string_view text) {
-  std::string out;
-  auto mark = [](const RuleMatch& m, std::string& o) { o.append("<<").append(m[0]).append(">>"); };
-  if (!rule.replace_all(text, mark, &out)) {
-    return std::string(text);
-  }
-  return out;
+  auto mark = [](const RuleMatch& m, std::string* o) { o->append("<<").append(m[0]).append(">>"); };
+  return rule.replace_all(text, mark).value_or(std::string(text));
 }
 
 struct MarkCase {
@@ -33,11 +30,11 @@ void expect_marks(const Rule& rule, const std::vector<MarkCase>& cases) {
 }
 
 std::vector<std::string> groups_of(const Rule& rule, std::string_view text) {
-  RuleMatch match;
-  if (!rule.find(text, 0, &match)) return {};
+  std::optional<RuleMatch> match = rule.find(text);
+  if (!match) return {};
   std::vector<std::string> groups;
-  for (std::size_t i = 0; i < match.group_count(); ++i) {
-    groups.push_back(match[i].data() ? std::string(match[i]) : "<none>");
+  for (std::size_t i = 0; i < match->group_count(); ++i) {
+    groups.push_back((*match)[i].data() ? std::string((*match)[i]) : "<none>");
   }
   return groups;
 }

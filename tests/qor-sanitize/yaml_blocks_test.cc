@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,7 @@ namespace qor {
 namespace {
 
 std::string redact_blocks(const std::string& text) {
-  std::string out;
-  return redact_yaml_blocks(text, &out) ? out : text;
+  return redact_yaml_blocks(text).value_or(text);
 }
 
 struct BlockCase {
@@ -63,9 +63,7 @@ TEST(YamlBlocksTest, RedactsContentLinesUnderSensitiveKeys) {
 }
 
 TEST(YamlBlocksTest, ReportsNoChangeWithoutSensitiveBlock) {
-  std::string out = "untouched";
-  EXPECT_FALSE(redact_yaml_blocks("a: |\n  b\nc > d\n", &out));
-  EXPECT_EQ(out, "untouched");
+  EXPECT_EQ(redact_yaml_blocks("a: |\n  b\nc > d\n"), std::nullopt);
 }
 
 }  // namespace

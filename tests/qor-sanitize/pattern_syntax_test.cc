@@ -1,0 +1,60 @@
+// The translation into RE2 syntax and what it reads from a pattern: the
+// word boundaries at its ends and the fewest characters each group can
+// match, which the trailing boundary relies on.
+
+#include "qor-sanitize/pattern_syntax.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qor-sanitize/rules.h"
+#include "qor-sanitize/unicode_text.h"
+
+namespace qor {
+namespace {
+
+using Minimums = std::vector<std::size_t>;
+
+Minimums group_min_chars(std::string_view pattern) {
+  std::optional<Re2Pattern> translated = translate_pattern(pattern);
+  return translated ? translated->group_min_chars : Minimums{999};
+}
+
+TEST(PatternSyntaxTest, ReadsTheFewestCharactersOfEachGroup) {
+  struct Case {
+    std::string_view pattern;
+    Minimums minimums;
+  };
+  const Case cases[] = {
+      {R"re((a)(bc)(d*)(e+)(f?)(g{3})(h{2,})(i{0,5}))re", {1, 2, 0, 1, 0, 3, 2, 0}},
+      {R"re((ab|c)(?:x|yz)((d)|ef))re", {1, 1, 1}},
+      {R"re(([^"\\\r\n]{2,}?)(\u{061C}\x0B\s.))re", {2, 4}},
+      {R"re((?i)\b(\u{00E9}t\u{00E9})\b)re", {3}},
+      {R"re(((a)(b)?)c)re", {1, 1, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(group_min_chars(c.pattern), c.minimums) << c.pattern;
+}
+
+// The bodies of the vendor key alternatives: what the trailing boundary may
+// shorten each down to.
+TEST(PatternSyntaxTest, VendorKeyBodyMinimumsComeFromThePattern) {
+  EXPECT_EQ(group_min_chars(VENDOR_KEY.pattern()), (Minimums{8, 8, 8, 8, 8, 8, 8, 12, 20}));
+}
+
+TEST(PatternSyntaxTest, LiftsBoundariesAtTheEndsOnly) {
+  std::optional<Re2Pattern> both = translate_pattern(R"re((?i)\b(ab)\s+c\b)re");
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->flags, "(?i)");
+  EXPECT_TRUE(both->leading_word_boundary);
+  EXPECT_TRUE(both->trailing_word_boundary);
+  EXPECT_EQ(both->body, "(ab)[" + std::string(WHITE_SPACE_CLASS) + "]+c");
+  EXPECT_FALSE(translate_pattern(R"re(a\bb)re"));
+  EXPECT_FALSE(translate_pattern(R"re(a{2)re"));
+  EXPECT_FALSE(translate_pattern(R"re((a)re"));
+}
+
+}  // namespace
+}  // namespace qor

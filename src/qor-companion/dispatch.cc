@@ -36,7 +36,7 @@ RpcResult route_envelope_mode(const RpcRequest& request, JsonView meta,
                               const Settings& settings) {
   if (auto envelope = check_envelope(meta); !envelope) return std::move(envelope).error();
   RpcResult outcome = answer_under_envelope(request, settings);
-  if (outcome) internal::add_result_metadata(*outcome, request.method);
+  if (outcome) internal::add_result_metadata(built_result(*outcome), request.method);
   return outcome;
 }
 

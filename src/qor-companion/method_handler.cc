@@ -32,7 +32,7 @@ JsonValue initialize_result(std::optional<JsonView> params, const Settings& sett
 
 RpcResult handle_method(const RpcRequest& request, const Settings& settings) {
   if (request.method == "initialize") return initialize_result(request.params, settings);
-  if (request.method == "tools/list") return tool_catalogue();
+  if (request.method == "tools/list") return tool_catalogue_text();
   if (request.method == "tools/call") return call_tool(request.params, settings);
   return method_not_found(request.method);
 }

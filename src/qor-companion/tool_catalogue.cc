@@ -34,4 +34,9 @@ JsonValue tool_catalogue() {
   return result;
 }
 
+PrewrittenJson tool_catalogue_text() {
+  static const std::string text = write_json(tool_catalogue());
+  return {text};
+}
+
 }  // namespace qor

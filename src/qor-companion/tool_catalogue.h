@@ -15,6 +15,9 @@ inline constexpr std::string_view TOOL_DESCRIPTION_PREFIX = "qor ";
 // pagination cursor.
 JsonValue tool_catalogue();
 
+// The same result, written once for the life of the process.
+PrewrittenJson tool_catalogue_text();
+
 }  // namespace qor
 
 #endif  // QOR_COMPANION_TOOL_CATALOGUE_H_

@@ -173,6 +173,12 @@ void write_json(JsonView value, std::string& out);
 std::string write_json(const JsonValue& value);
 std::string write_json(JsonView value);
 
+// Compact JSON text written once and sent as it stands, for values that
+// never change; the text must outlive every use.
+struct PrewrittenJson {
+  std::string_view text;
+};
+
 // Receives a full buffer of output; returns false when it cannot take it.
 using JsonFlush = std::function<bool(std::string_view)>;
 

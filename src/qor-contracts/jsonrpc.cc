@@ -17,11 +17,22 @@ bool write_head(std::optional<JsonView> id, std::string& buffer, const JsonFlush
 
 }  // namespace
 
-bool success_reply(std::optional<JsonView> id, const JsonValue& result,
+JsonValue& built_result(RpcResultBody& body) {
+  if (const auto* prewritten = std::get_if<PrewrittenJson>(&body)) {
+    body = to_json_value(parse_json(prewritten->text)->root());
+  }
+  return std::get<JsonValue>(body);
+}
+
+bool success_reply(std::optional<JsonView> id, const RpcResultBody& result,
                    std::string& buffer, const JsonFlush& flush) {
   if (!write_head(id, buffer, flush)) return false;
   buffer += R"(,"result":)";
-  if (!write_json(result, buffer, flush)) return false;
+  if (const auto* prewritten = std::get_if<PrewrittenJson>(&result)) {
+    buffer += prewritten->text;
+  } else if (!write_json(std::get<JsonValue>(result), buffer, flush)) {
+    return false;
+  }
   buffer += '}';
   return true;
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "qor-contracts/expected.h"
 #include "qor-contracts/json.h"
@@ -38,8 +39,15 @@ struct RpcError {
   std::optional<JsonValue> data;
 };
 
+// A result built for the request, or one written once because it never
+// changes.
+using RpcResultBody = std::variant<JsonValue, PrewrittenJson>;
+
+// The result as a value to build on; a prewritten one is read back first.
+JsonValue& built_result(RpcResultBody& body);
+
 // The outcome of a request: its result, or the error its reply carries.
-using RpcResult = Expected<JsonValue, RpcError>;
+using RpcResult = Expected<RpcResultBody, RpcError>;
 
 // A reply about to be written: the id it echoes (null when absent) and the
 // outcome it carries. The id views the message, which must outlive it.
@@ -52,7 +60,7 @@ struct RpcReply {
 // {..."error":{"code":...,"message":...,"data":...}} in compact form, streamed
 // through `flush` like write_json; "data" is written only when the error has
 // some. Return false when a flush failed.
-bool success_reply(std::optional<JsonView> id, const JsonValue& result,
+bool success_reply(std::optional<JsonView> id, const RpcResultBody& result,
                    std::string& buffer, const JsonFlush& flush);
 bool error_reply(std::optional<JsonView> id, const RpcError& error,
                  std::string& buffer, const JsonFlush& flush);

@@ -54,11 +54,12 @@ std::filesystem::path memory_dir() {
 }
 
 OrError<std::optional<std::string>> read_memory_file(const std::filesystem::path& path) {
-  if (!regular_file_exists(path)) return std::optional<std::string>();
   // One byte past the limit is enough to refuse an oversized file.
-  OrError<std::string> bytes = read_file_prefix(path, MEMORY_FILE_LIMIT + 1);
+  auto bytes = read_regular_file_prefix(path, MEMORY_FILE_LIMIT + 1);
   if (auto* error = std::get_if<ErrorMessage>(&bytes)) return std::move(*error);
-  return vet_memory_text(path, std::get<std::string>(bytes));
+  auto& content = std::get<std::optional<std::string>>(bytes);
+  if (!content) return std::optional<std::string>();
+  return vet_memory_text(path, *content);
 }
 
 OrError<MemorySnapshot> load_memory() {

@@ -118,9 +118,11 @@ OrError<SkillReference> embedded_reference(std::string_view name) {
 }
 
 OrError<std::string> read_skill_file(const std::filesystem::path& path) {
-  auto bytes = read_file_prefix(path, SKILL_FILE_LIMIT + 1);
+  auto bytes = read_regular_file_prefix(path, SKILL_FILE_LIMIT + 1);
   if (auto* error = std::get_if<ErrorMessage>(&bytes)) return std::move(*error);
-  return decode_skill_text(std::get<std::string>(bytes));
+  auto& content = std::get<std::optional<std::string>>(bytes);
+  if (!content) return ErrorMessage{"not a regular file"};
+  return decode_skill_text(*content);
 }
 
 OrError<std::string> decode_skill_text(std::string_view bytes) {

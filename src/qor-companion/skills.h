@@ -50,6 +50,7 @@ std::optional<ErrorMessage> validate_reference_name(std::string_view name);
 OrError<SkillReference> embedded_reference(std::string_view name);
 
 // Reads at most SKILL_FILE_LIMIT + 1 bytes of the file and decodes them.
+// Anything but a regular file is refused, and never waited for.
 OrError<std::string> read_skill_file(const std::filesystem::path& path);
 
 // The sanitized text of one document's bytes.

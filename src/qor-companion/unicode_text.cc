@@ -1,6 +1,8 @@
 #include "qor-companion/unicode_text.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace qor {
 namespace {
@@ -31,12 +33,27 @@ std::size_t find_wide(Matches matches) {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// Skips whole words of ASCII: lines and files are mostly ASCII, and large
+// ones must be checked at memory speed.
+const unsigned char* skip_ascii_words(const unsigned char* p, const unsigned char* end) {
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if ((word & HIGH_BITS) != 0) break;
+    p += sizeof word;
+  }
+  return p;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {
+    p = skip_ascii_words(p, end);
+    if (p == end) break;
     unsigned char lead = *p;
     if (lead < 0x80) {
       ++p;

@@ -18,6 +18,18 @@ TEST(UnicodeText, Utf8ValidationIsStrict) {
   for (auto text : invalid) EXPECT_FALSE(is_valid_utf8(text)) << ::testing::PrintToString(text);
 }
 
+// Runs of ASCII are skipped a word at a time: every sequence must still be
+// checked wherever it falls against the word boundaries.
+TEST(UnicodeText, Utf8ValidationSeesEverySequenceInsideLongAscii) {
+  for (std::size_t at = 0; at <= 24; ++at) {
+    std::string text(24, 'a');
+    EXPECT_TRUE(is_valid_utf8(text.substr(0, at) + "\xE2\x82\xAC" + text)) << at;
+    EXPECT_FALSE(is_valid_utf8(text.substr(0, at) + "\xE2\x82" + text)) << at;
+    EXPECT_FALSE(is_valid_utf8(text.substr(0, at) + "\xFF" + text)) << at;
+    EXPECT_FALSE(is_valid_utf8(text + text.substr(0, at) + "\xC2")) << at;
+  }
+}
+
 TEST(UnicodeText, TrimsTheWhiteSpaceSetAndNothingElse) {
   const char* spaces[] = {"\t", "\n", "\v", "\f", "\r", " ", "\xC2\x85", "\xC2\xA0",
                           "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x8A", "\xE2\x80\xA8",

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: a short fuzzing run of the
-# sanitizer, the unit and end-to-end tests under AddressSanitizer and UBSan,
-# then the optimised build's full suite through CTest.
+# sanitizer and of the message path, the unit and end-to-end tests under
+# AddressSanitizer and UBSan, then the optimised build's full suite through
+# CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-# A crash or a broken property makes the fuzzer exit non-zero, which fails
-# the script.
+# A crash, a hang or a broken property makes a fuzzer exit non-zero, which
+# fails the script.
 cmake --preset fuzz
 cmake --build --preset fuzz -j2
-mkdir -p build/fuzz/corpus
+mkdir -p build/fuzz/corpus build/fuzz/message_corpus
 build/fuzz/fuzz/sanitize_fuzzer -max_total_time=10 -max_len=4096 -print_final_stats=1 \
   build/fuzz/corpus fuzz/seeds
+# The message fuzzer also starts from the public JSON parsing corpus beside
+# the project, read where it lies; new inputs go to build/fuzz only.
+message_seeds=(fuzz/message_seeds)
+json_corpus=../shared/testdata/json-test-suite/test_parsing
+if [[ -d $json_corpus ]]; then message_seeds+=("$json_corpus"); fi
+build/fuzz/fuzz/message_fuzzer -max_total_time=10 -max_len=8192 -timeout=10 \
+  -print_final_stats=1 build/fuzz/message_corpus "${message_seeds[@]}"
 
 cmake --workflow --preset asan
 cmake --workflow --preset test

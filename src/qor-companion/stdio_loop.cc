@@ -34,25 +34,31 @@ std::string_view strip_carriage_return(std::string_view line) {
 
 }  // namespace
 
+bool answer_line(std::string_view line, std::string& buffer, const JsonFlush& flush) {
+  std::string_view text = trim_white_space(strip_carriage_return(line));
+  if (text.empty()) return true;
+  std::optional<JsonValue> message = parse_json(text);
+  if (!message) return true;
+  std::optional<JsonValue> reply = handle_message(*message, SERVER_VERSION);
+  if (!reply) return true;
+  buffer.clear();
+  if (!write_json(*reply, buffer, flush)) return false;
+  buffer += '\n';
+  return flush(buffer);
+}
+
 void serve(int input_fd, int output_fd) {
   LineReader reader(input_fd);
   std::string reply_text;
   std::string_view line;
+  // Replies go straight to the descriptor in bounded pieces: nothing waits
+  // in a buffer, so a reply is flushed before the next line is read.
+  const JsonFlush write_out = [output_fd](std::string_view bytes) {
+    return write_all(output_fd, bytes);
+  };
   while (reader.next(line) == LineReader::Status::LINE) {
     if (!is_valid_utf8(line)) return;
-    std::string_view text = trim_white_space(strip_carriage_return(line));
-    if (text.empty()) continue;
-    std::optional<JsonValue> message = parse_json(text);
-    if (!message) continue;
-    std::optional<JsonValue> reply = handle_message(*message, SERVER_VERSION);
-    if (!reply) continue;
-    // Written straight to the descriptor in bounded pieces: nothing waits in
-    // a buffer, so the reply is flushed before the next line is read.
-    reply_text.clear();
-    auto flush = [output_fd](std::string_view bytes) { return write_all(output_fd, bytes); };
-    if (!write_json(*reply, reply_text, flush)) return;
-    reply_text += '\n';
-    if (!write_all(output_fd, reply_text)) return;
+    if (!answer_line(line, reply_text, write_out)) return;
   }
 }
 

@@ -7,7 +7,18 @@
 #ifndef QOR_COMPANION_STDIO_LOOP_H_
 #define QOR_COMPANION_STDIO_LOOP_H_
 
+#include <string>
+#include <string_view>
+
+#include "qor-contracts/json.h"
+
 namespace qor {
+
+// Answers one line, given without its line feed and valid UTF-8: its reply,
+// if it gets one, goes to `flush` as one compact JSON text and a line feed,
+// in bounded pieces; `buffer` is scratch space. Returns false when `flush`
+// refused output. Every line the loop reads takes this road.
+bool answer_line(std::string_view line, std::string& buffer, const JsonFlush& flush);
 
 // Serves standard input and output until the loop ends.
 void serve_stdio();

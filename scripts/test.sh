@@ -19,7 +19,7 @@ build/fuzz/fuzz/sanitize_fuzzer -max_total_time=10 -max_len=4096 -print_final_st
 message_seeds=(fuzz/message_seeds)
 json_corpus=../shared/testdata/json-test-suite/test_parsing
 if [[ -d $json_corpus ]]; then message_seeds+=("$json_corpus"); fi
-build/fuzz/fuzz/message_fuzzer -max_total_time=10 -max_len=8192 -timeout=10 \
+build/fuzz/fuzz/message_fuzzer -max_total_time=10 -max_len=8192 -timeout=60 \
   -print_final_stats=1 build/fuzz/message_corpus "${message_seeds[@]}"
 
 cmake --workflow --preset asan

@@ -11,10 +11,11 @@
 // Only regular files are read. A path may name a FIFO, a device or a socket,
 // or be swapped for one at any moment; a plain open of a FIFO waits for a
 // writer forever, and a device may never end. So a file is opened without
-// blocking, and its type comes from the opened descriptor: what is checked
-// is what is read. Anything but a regular file reads as "not a regular
-// file", never as an error. Files are opened, read and closed within one
-// call. Failures come back as the operating system's error text.
+// blocking, and its type and size come from the opened descriptor: what is
+// checked is what is read, and a file that keeps growing is read up to the
+// size it had when opened. Anything but a regular file reads as "not a
+// regular file", never as an error. Files are opened, read and closed within
+// one call. Failures come back as the operating system's error text.
 #ifndef QOR_COMPANION_PLATFORM_H_
 #define QOR_COMPANION_PLATFORM_H_
 
@@ -49,6 +50,7 @@ OrError<std::optional<std::string>> read_regular_file_prefix(
 // Receives the next piece of a file as it is read; returns false to stop.
 using FilePieceSink = std::function<bool(std::string_view piece)>;
 
+// Whether read_regular_file found a regular file to read.
 enum class FileRead { READ, NOT_A_REGULAR_FILE };
 
 // Hands the regular file at `path` to `sink` in pieces from its start, until

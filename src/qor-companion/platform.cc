@@ -72,6 +72,9 @@ OrError<FileRead> read_regular(const std::filesystem::path& path, std::size_t ma
   struct stat status;
   if (::fstat(file.get(), &status) != 0) return system_error_text(errno);
   if (!S_ISREG(status.st_mode)) return FileRead::NOT_A_REGULAR_FILE;
+  // A regular file never blocks the open; its reads are ordinary ones, even
+  // on file systems that would take the flag as leave to fail with EAGAIN.
+  if (::fcntl(file.get(), F_SETFL, 0) != 0) return system_error_text(errno);
   std::size_t size = static_cast<std::size_t>(status.st_size);
   if (auto error = read_pieces(file.get(), std::min(max_bytes, size), sink)) {
     return std::move(*error);

@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: short fuzzing runs of the
-# sanitizer and the JSON reader, the unit and end-to-end tests under
-# AddressSanitizer and UBSan, the optimised build's full suite through CTest,
+# sanitizer, the JSON reader and the message path, the unit and end-to-end
+# tests under AddressSanitizer and UBSan, the optimised build's full suite
+# through CTest,
 # then the release artifacts: built, rebuilt elsewhere to prove the bytes
 # reproducible, and each one installed and driven by an MCP client.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-# A crash or a broken property makes the fuzzer exit non-zero, which fails
-# the script.
+# A crash, a hang or a broken property makes a fuzzer exit non-zero, which
+# fails the script.
 cmake --preset fuzz
 cmake --build --preset fuzz -j2
-mkdir -p build/fuzz/corpus
+mkdir -p build/fuzz/corpus build/fuzz/json_reader_corpus build/fuzz/message_corpus
 build/fuzz/fuzz/sanitize_fuzzer -max_total_time=10 -max_len=4096 -print_final_stats=1 \
   build/fuzz/corpus fuzz/seeds
-mkdir -p build/fuzz/json_reader_corpus
 build/fuzz/fuzz/json_reader_fuzzer -max_total_time=10 -max_len=4096 -print_final_stats=1 \
   build/fuzz/json_reader_corpus fuzz/json_reader_seeds
+# The message fuzzer also starts from the public JSON parsing corpus beside
+# the project, read where it lies; new inputs go to build/fuzz only.
+message_seeds=(fuzz/message_seeds)
+json_corpus=../shared/testdata/json-test-suite/test_parsing
+if [[ -d $json_corpus ]]; then message_seeds+=("$json_corpus"); fi
+build/fuzz/fuzz/message_fuzzer -max_total_time=10 -max_len=8192 -timeout=60 \
+  -print_final_stats=1 build/fuzz/message_corpus "${message_seeds[@]}"
 
 cmake --workflow --preset asan
 cmake --workflow --preset test

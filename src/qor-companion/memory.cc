@@ -54,11 +54,12 @@ std::filesystem::path memory_dir(const Settings& settings) {
 
 OrError<std::optional<std::string>> read_memory_file(const std::filesystem::path& path,
                                                      RedactionProfile profile) {
-  if (!regular_file_exists(path)) return std::nullopt;
   // One byte past the limit is enough to refuse an oversized file.
-  return read_file_prefix(path, MEMORY_FILE_LIMIT + 1)
-      .and_then([&path, profile](const std::string& bytes) {
-        return vet_memory_text(path, bytes, profile);
+  return read_regular_file_prefix(path, MEMORY_FILE_LIMIT + 1)
+      .and_then([&path, profile](std::optional<std::string> bytes)
+                    -> OrError<std::optional<std::string>> {
+        if (!bytes) return std::nullopt;
+        return vet_memory_text(path, *bytes, profile);
       });
 }
 

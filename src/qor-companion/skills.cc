@@ -127,9 +127,11 @@ OrError<SkillReference> embedded_reference(std::string_view name, RedactionProfi
 
 OrError<std::string> read_skill_file(const std::filesystem::path& path,
                                      RedactionProfile profile) {
-  return read_file_prefix(path, SKILL_FILE_LIMIT + 1).and_then([profile](const std::string& bytes) {
-    return decode_skill_text(bytes, profile);
-  });
+  return read_regular_file_prefix(path, SKILL_FILE_LIMIT + 1)
+      .and_then([profile](std::optional<std::string> bytes) -> OrError<std::string> {
+        if (!bytes) return ErrorMessage{"not a regular file"};
+        return decode_skill_text(*bytes, profile);
+      });
 }
 
 OrError<std::string> decode_skill_text(std::string_view bytes, RedactionProfile profile) {

@@ -55,6 +55,7 @@ OrError<SkillReference> embedded_reference(
     std::string_view name, RedactionProfile profile = RedactionProfile::DEFAULT);
 
 // Reads at most SKILL_FILE_LIMIT + 1 bytes of the file and decodes them.
+// Anything but a regular file is refused, and never waited for.
 OrError<std::string> read_skill_file(const std::filesystem::path& path,
                                      RedactionProfile profile = RedactionProfile::DEFAULT);
 

@@ -1,5 +1,7 @@
 #include "qor-companion/ssh_hosts.h"
 
+#include <algorithm>
+
 #include "qor-companion/platform.h"
 #include "qor-sanitize/unicode_text.h"
 
@@ -8,23 +10,23 @@ namespace {
 
 constexpr std::string_view HOST_KEYWORD = "Host ";
 
-// The first white-space-separated piece of `text`, which must not be blank.
-std::string_view first_piece(std::string_view text) {
-  std::size_t begin = 0;
-  while (std::size_t n = white_space_at(text, begin)) begin += n;
-  std::size_t end = begin;
-  while (end < text.size() && white_space_at(text, end) == 0) ++end;
-  return text.substr(begin, end - begin);
+// How many bytes a UTF-8 sequence starting with `lead` announces; 1 for a
+// byte that cannot start a longer one.
+std::size_t announced_length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
 }
 
-// The alias a line declares, if any.
-std::optional<std::string_view> line_alias(std::string_view line) {
-  // Trimming also drops the carriage return of a CRLF line end.
-  std::string_view trimmed = trim_white_space(line);
-  if (!trimmed.starts_with(HOST_KEYWORD)) return std::nullopt;
-  std::string_view pattern = first_piece(trimmed.substr(HOST_KEYWORD.size()));
-  if (pattern.find('*') != std::string_view::npos) return std::nullopt;
-  return pattern;
+// The length of `text` without the unfinished character at its end, if any.
+std::size_t complete_length(std::string_view text) {
+  std::size_t size = text.size();
+  for (std::size_t back = 1; back <= std::min<std::size_t>(3, size); ++back) {
+    auto byte = static_cast<unsigned char>(text[size - back]);
+    if ((byte & 0xC0) != 0x80) return back < announced_length(byte) ? size - back : size;
+  }
+  return size;
 }
 
 }  // namespace
@@ -38,14 +40,106 @@ std::optional<std::string> ssh_config_path(const Settings& settings) {
 }
 
 std::vector<std::string> ssh_config_hosts(std::string_view config) {
-  std::vector<std::string> aliases;
-  while (!config.empty()) {
-    std::size_t feed = config.find('\n');
-    std::string_view line = config.substr(0, feed);
-    config.remove_prefix(feed == std::string_view::npos ? config.size() : feed + 1);
-    if (auto alias = line_alias(line)) aliases.emplace_back(*alias);
+  HostScanner scanner;
+  scanner.feed(config);
+  return scanner.finish().value_or(std::vector<std::string>());
+}
+
+bool HostScanner::feed(std::string_view piece) {
+  if (!valid_) return false;
+  if (!partial_character_.empty()) {
+    std::size_t missing = announced_length(partial_character_[0]) - partial_character_.size();
+    std::size_t taken = std::min(missing, piece.size());
+    partial_character_.append(piece.substr(0, taken));
+    piece.remove_prefix(taken);
+    if (taken < missing) return true;
+    valid_ = is_valid_utf8(partial_character_);
+    if (!valid_) return false;
+    scan(partial_character_);
+    partial_character_.clear();
   }
-  return aliases;
+  std::size_t complete = complete_length(piece);
+  valid_ = is_valid_utf8(piece.substr(0, complete));
+  if (!valid_) return false;
+  scan(piece.substr(0, complete));
+  partial_character_.assign(piece.substr(complete));
+  return true;
+}
+
+std::optional<std::vector<std::string>> HostScanner::finish() {
+  // A character cut off by the end of the text is invalid UTF-8.
+  if (!valid_ || !partial_character_.empty()) return std::nullopt;
+  if (state_ == State::PATTERN) end_pattern();
+  return std::move(aliases_);
+}
+
+// Follows the rules of a trimmed line: white space, the keyword, white
+// space, then the first pattern, which ends at white space. A line feed is
+// white space too, so a blank line leaves the state as it was.
+void HostScanner::scan(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    switch (state_) {
+      case State::LEADING_SPACE:
+        if (std::size_t n = white_space_at(text, pos)) {
+          pos += n;
+        } else {
+          state_ = State::KEYWORD;
+          keyword_matched_ = 0;
+        }
+        break;
+      case State::KEYWORD:
+        if (text[pos] != HOST_KEYWORD[keyword_matched_]) {
+          state_ = State::REST_OF_LINE;
+        } else {
+          ++pos;
+          if (++keyword_matched_ == HOST_KEYWORD.size()) state_ = State::BEFORE_PATTERN;
+        }
+        break;
+      case State::BEFORE_PATTERN:
+        if (text[pos] == '\n') {
+          ++pos;
+          state_ = State::LEADING_SPACE;
+        } else if (std::size_t n = white_space_at(text, pos)) {
+          pos += n;
+        } else {
+          state_ = State::PATTERN;
+        }
+        break;
+      case State::PATTERN:
+        pos = scan_pattern(text, pos);
+        break;
+      case State::REST_OF_LINE: {
+        std::size_t feed = text.find('\n', pos);
+        if (feed == std::string_view::npos) return;
+        pos = feed + 1;
+        state_ = State::LEADING_SPACE;
+        break;
+      }
+    }
+  }
+}
+
+// Takes the pattern's bytes up to the next white space; returns where it
+// stopped. A pattern with a wildcard is dropped as soon as it shows one.
+std::size_t HostScanner::scan_pattern(std::string_view text, std::size_t pos) {
+  std::size_t end = pos;
+  while (end < text.size() && white_space_at(text, end) == 0) ++end;
+  std::string_view part = text.substr(pos, end - pos);
+  if (part.find('*') != std::string_view::npos) {
+    pattern_.clear();
+    state_ = State::REST_OF_LINE;
+  } else {
+    pattern_ += part;
+    if (end < text.size()) end_pattern();
+  }
+  return end;
+}
+
+void HostScanner::end_pattern() {
+  aliases_.push_back(std::move(pattern_));
+  pattern_.clear();
+  state_ = State::REST_OF_LINE;
 }
 
 }  // namespace internal
@@ -53,10 +147,14 @@ std::vector<std::string> ssh_config_hosts(std::string_view config) {
 std::string host_inventory(const Settings& settings) {
   std::optional<std::string> path = internal::ssh_config_path(settings);
   if (!path) return "";
-  OrError<std::string> config = read_file(*path);
-  if (!config || !is_valid_utf8(*config)) return "";
+  internal::HostScanner scanner;
+  OrError<FileRead> read = read_regular_file(
+      *path, [&scanner](std::string_view piece) { return scanner.feed(piece); });
+  if (!read || *read != FileRead::READ) return "";
+  std::optional<std::vector<std::string>> aliases = scanner.finish();
+  if (!aliases) return "";
   std::string inventory;
-  for (const std::string& alias : internal::ssh_config_hosts(*config)) {
+  for (const std::string& alias : *aliases) {
     if (!inventory.empty()) inventory += '\n';
     inventory += alias;
   }

@@ -1,7 +1,9 @@
 #include "qor-sanitize/unicode_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <tuple>
 
@@ -37,12 +39,27 @@ std::string format_class(const CodePointRange* begin, const CodePointRange* end)
   return text;
 }
 
+// Skips whole words of ASCII: lines and files are mostly ASCII, and large
+// ones must be checked at memory speed.
+const unsigned char* skip_ascii_words(const unsigned char* p, const unsigned char* end) {
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if ((word & HIGH_BITS) != 0) break;
+    p += sizeof word;
+  }
+  return p;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {
+    p = skip_ascii_words(p, end);
+    if (p == end) break;
     unsigned char lead = *p;
     if (lead < 0x80) {
       ++p;

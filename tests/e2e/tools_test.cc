@@ -2,7 +2,13 @@
 // the write gate, and the host inventory read from the SSH configuration.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +141,16 @@ TEST(ToolCall, EnvelopeModeAddsResultTypeAndServerInfoButNoTtl) {
                 "\n");
 }
 
+// The high-water mark of a running process's resident memory.
+std::int64_t peak_resident_bytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoll(line.substr(6)) * 1024;
+  }
+  ADD_FAILURE() << "no VmHWM for process " << pid;
+  return 0;
+}
+
 class HostInventory : public ::testing::Test {
  protected:
   std::string hosts(const std::vector<std::string>& environment,
@@ -194,6 +210,45 @@ TEST_F(HostInventory, AnEditedFileIsSeenByTheNextCall) {
   home_.write("config", "Host after\nHost again\n");
   ASSERT_TRUE(server.write(call_named("companion_hosts")));
   EXPECT_EQ(server.read_line().value_or("") + "\n", reply_line(R"(after\nagain)", false));
+  server.close_input();
+  EXPECT_EQ(server.wait(), 0);
+}
+
+// Anything but a regular file is an unreadable configuration. A FIFO without
+// a writer would block a plain open forever, and a device never ends; either
+// would leave every later request unanswered, so the test hangs instead of
+// failing if that comes back.
+TEST_F(HostInventory, AConfigurationThatIsNotARegularFileIsEmptyAndNeverBlocks) {
+  std::filesystem::path fifo = home_.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string empty = reply_line("", false);
+  for (const std::string& path : {fifo.string(), std::string("/dev/zero"),
+                                  std::string("/dev/urandom"), std::string("/dev/null")}) {
+    RunResult run = run_server(call_named("companion_hosts") + call_named("companion_hosts"),
+                               {{"QOR_SSH_CONFIG=" + path}, ""});
+    EXPECT_EQ(run.output, empty + empty) << path;
+    EXPECT_EQ(run.exit_status, 0) << path;
+  }
+}
+
+// A sparse file of a gigabyte: reading it whole into memory would take a
+// gigabyte; scanning it as it is read takes next to nothing. The aliases at
+// both ends show that every byte was scanned.
+TEST_F(HostInventory, AHugeConfigurationIsScannedInBoundedMemory) {
+  constexpr off_t SIZE = off_t{1} << 30;
+  std::filesystem::path config = home_.write("huge", "Host first\n");
+  const std::string tail = "\nHost last\n";
+  int fd = ::open(config.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, SIZE), 0);
+  ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), SIZE - 100),
+            static_cast<ssize_t>(tail.size()));
+  ::close(fd);
+
+  ChildProcess server(QOR_COMPANION_BINARY, {{"QOR_SSH_CONFIG=" + config.string()}, ""});
+  ASSERT_TRUE(server.write(call_named("companion_hosts")));
+  EXPECT_EQ(server.read_line().value_or("") + "\n", reply_line(R"(first\nlast)", false));
+  EXPECT_LT(peak_resident_bytes(server.pid()), SIZE / 4);
   server.close_input();
   EXPECT_EQ(server.wait(), 0);
 }

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "temp_dir.h"
 
@@ -41,6 +47,39 @@ TEST_F(MemoryFileTest, AnythingButARegularFileIsAbsent) {
   fs::create_symlink(dir_.path() / "nowhere", dir_.path() / "dangling.md");
   EXPECT_EQ(*internal::read_memory_file(dir_.path() / "dangling.md"), std::nullopt);
   EXPECT_EQ(*internal::read_memory_file(""), std::nullopt);
+}
+
+// Another process swaps PROFILE.md between a text file and a FIFO while the
+// file is read again and again. Whatever the path names when it is opened
+// decides, so every read finds either the text or no file. A FIFO opened
+// the ordinary way would wait for a writer forever: a regression shows as a
+// hang.
+TEST_F(MemoryFileTest, AFileSwappedForAFifoIsNeverWaitedFor) {
+  const std::filesystem::path profile = dir_.path() / "PROFILE.md";
+  const std::filesystem::path text = dir_.write("text.md", "remember");
+  const std::filesystem::path next = dir_.path() / "next";
+  std::atomic<bool> reading = true;
+  std::thread swapper([&] {
+    for (bool fifo = true; reading; fifo = !fifo) {
+      int made = fifo ? ::mkfifo(next.c_str(), 0600) : ::link(text.c_str(), next.c_str());
+      if (made == 0) std::rename(next.c_str(), profile.c_str());
+    }
+  });
+  int texts = 0, absent = 0;
+  for (int i = 0; i < 20000; ++i) {
+    Outcome outcome = internal::read_memory_file(profile);
+    if (!outcome) {
+      ADD_FAILURE() << outcome.error().text;
+    } else if (*outcome) {
+      EXPECT_EQ(**outcome, "remember");
+      ++texts;
+    } else {
+      ++absent;
+    }
+  }
+  reading = false;
+  swapper.join();
+  EXPECT_EQ(texts + absent, 20000);
 }
 
 TEST_F(MemoryFileTest, LinksAreFollowed) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -122,8 +124,6 @@ TEST(ReadSkillFile, ReadsOnlyUpToOneBytePastTheLimit) {
   EXPECT_EQ(read_skill_file(exact)->size(), SKILL_FILE_LIMIT);
   auto huge = dir.write("huge.md", std::string(8 * SKILL_FILE_LIMIT, 'a'));
   EXPECT_EQ(error_of(read_skill_file(huge)), "skill file exceeds 65536 bytes");
-  // An endless file: reading it whole would never return.
-  EXPECT_EQ(error_of(read_skill_file("/dev/zero")), "skill file exceeds 65536 bytes");
   EXPECT_NE(error_of(read_skill_file(dir.path() / "missing.md")), "");
   EXPECT_NE(error_of(read_skill_file(dir.path())), "");
 }
@@ -183,6 +183,19 @@ TEST(LoadActiveSkill, ReadsTheSkillsDirectory) {
             "error: reference not found: .");
   EXPECT_EQ(loaded({.skill = "demo", .skill_reference = "a/b", .skills_dir = pack.str()}),
             "error: reference name invalid");
+}
+
+// A document swapped for something else after its status was checked: the
+// opened descriptor decides, and nothing but a regular file is read. A FIFO
+// without a writer would otherwise block the open forever (a regression
+// hangs), and a device would be read as if it were a document.
+TEST(ReadSkillFile, RefusesAnythingButARegularFileWithoutBlocking) {
+  testing::TempDir dir;
+  std::filesystem::path fifo = dir.path() / "SKILL.md";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(error_of(read_skill_file(fifo)), "not a regular file");
+  EXPECT_EQ(error_of(read_skill_file("/dev/zero")), "not a regular file");
+  EXPECT_EQ(error_of(read_skill_file("/dev/null")), "not a regular file");
 }
 
 }  // namespace

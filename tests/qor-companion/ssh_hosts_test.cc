@@ -84,5 +84,56 @@ TEST(HostInventory, JoinsTheAliasesOfAReadableUtf8File) {
   EXPECT_EQ(host_inventory({}), "");
 }
 
+// The file is scanned as it is read, so lines, keywords, white space and
+// multi-byte characters may be cut anywhere between two pieces.
+TEST(HostScanner, PiecesCutAnywhereFindWhatTheWholeTextFinds) {
+  const std::string texts[] = {
+      "Host bastion\n  Host web1 web2\nHost *\nHost *.x jump\nHost db\nHost db",
+      "\xE2\x80\x83Host a\xE3\x80\x80" "b\r\nHost\t\xC2\xA0x\nHost \xC2\xA0 s\xC3\xA9r\n",
+      "Hostname a\nhost b\nHos\nHost \xF0\x9F\x98\x80 z\n\n\r\nHost \xE2\x80\xA8q*\nHost e\r",
+      "Host \nHost  \xE2\x80\x89\nHost last",
+  };
+  for (const std::string& text : texts) {
+    const Aliases whole = internal::ssh_config_hosts(text);
+    ASSERT_FALSE(whole.empty()) << text;
+    for (std::size_t first = 0; first <= text.size(); ++first) {
+      for (std::size_t second = first; second <= text.size(); ++second) {
+        internal::HostScanner scanner;
+        scanner.feed(std::string_view(text).substr(0, first));
+        scanner.feed(std::string_view(text).substr(first, second - first));
+        scanner.feed(std::string_view(text).substr(second));
+        EXPECT_EQ(scanner.finish(), whole) << text << " cut at " << first << ", " << second;
+      }
+    }
+  }
+}
+
+// Reading a file whole would refuse it for one invalid byte anywhere, so an
+// invalid byte in a later piece discards the aliases found before it.
+TEST(HostScanner, InvalidUtf8AnywhereGivesNoAliases) {
+  const std::string texts[] = {
+      "Host a\nHost b\n\xFF",               // a byte that starts nothing
+      "Host a\nHost b\xC3",                 // cut off by the end of the text
+      "Host a\nHost b\xE3\x80",             // the same, two bytes in
+      "Host a\xC3(\n",                      // a lead without its continuation
+      "Host a\nHost \xED\xA0\x80\n",       // a surrogate
+      "Host a\nHost \xC0\x80\n",           // an overlong form
+      "Host a\nHost \xF4\x90\x80\x80\n",   // beyond U+10FFFF
+      "Host a\nHost \x80\n",               // a lone continuation byte
+  };
+  for (const std::string& text : texts) {
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      internal::HostScanner scanner;
+      scanner.feed(std::string_view(text).substr(0, cut));
+      scanner.feed(std::string_view(text).substr(cut));
+      EXPECT_EQ(scanner.finish(), std::nullopt) << text << " cut at " << cut;
+    }
+  }
+  internal::HostScanner scanner;
+  EXPECT_FALSE(scanner.feed("Host a\n\xFF"));
+  EXPECT_FALSE(scanner.feed("Host b\n"));
+  EXPECT_EQ(scanner.finish(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace qor

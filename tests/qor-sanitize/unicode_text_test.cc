@@ -89,5 +89,17 @@ TEST(UnicodeTextTest, Re2ClassesAcceptExactlyTheirSets) {
   }
 }
 
+// Runs of ASCII are skipped a word at a time: every sequence must still be
+// checked wherever it falls against the word boundaries.
+TEST(UnicodeText, Utf8ValidationSeesEverySequenceInsideLongAscii) {
+  for (std::size_t at = 0; at <= 24; ++at) {
+    std::string text(24, 'a');
+    EXPECT_TRUE(is_valid_utf8(text.substr(0, at) + "\xE2\x82\xAC" + text)) << at;
+    EXPECT_FALSE(is_valid_utf8(text.substr(0, at) + "\xE2\x82" + text)) << at;
+    EXPECT_FALSE(is_valid_utf8(text.substr(0, at) + "\xFF" + text)) << at;
+    EXPECT_FALSE(is_valid_utf8(text + text.substr(0, at) + "\xC2")) << at;
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -1,0 +1,78 @@
+// Reading files without ever waiting on what the path names.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "qor-companion/platform.h"
+#include "temp_dir.h"
+
+namespace qor {
+namespace {
+
+// Everything read_regular_file hands over, and the outcome.
+struct Pieces {
+  OrError<FileRead> outcome;
+  std::string bytes;
+  int count = 0;
+};
+
+Pieces read_pieces(const std::filesystem::path& path) {
+  Pieces pieces{FileRead::READ, "", 0};
+  pieces.outcome = read_regular_file(path, [&pieces](std::string_view piece) {
+    pieces.bytes += piece;
+    ++pieces.count;
+    return true;
+  });
+  return pieces;
+}
+
+// A FIFO without a writer would block a plain open forever, so a regression
+// hangs; the devices never end.
+TEST(ReadRegularFile, AnythingButARegularFileIsNeitherWaitedForNorRead) {
+  testing::TempDir dir;
+  const std::filesystem::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path others[] = {fifo, "/dev/zero", "/dev/null", dir.path(),
+                                          dir.path() / "missing", ""};
+  for (const auto& path : others) {
+    Pieces pieces = read_pieces(path);
+    EXPECT_EQ(*(pieces.outcome), FileRead::NOT_A_REGULAR_FILE) << path;
+    EXPECT_EQ(pieces.count, 0) << path;
+    EXPECT_EQ(*read_regular_file_prefix(path, 10),
+              std::nullopt)
+        << path;
+  }
+}
+
+TEST(ReadRegularFile, HandsOverTheWholeFileInOrderedPieces) {
+  testing::TempDir dir;
+  std::string content;
+  for (int i = 0; content.size() < 300'000; ++i) content += std::to_string(i) + ' ';
+  auto path = dir.write("big", content);
+  Pieces pieces = read_pieces(path);
+  EXPECT_EQ(*(pieces.outcome), FileRead::READ);
+  EXPECT_TRUE(pieces.bytes == content);
+  EXPECT_GT(pieces.count, 1);
+
+  int calls = 0;
+  auto outcome = read_regular_file(path, [&calls](std::string_view) { return ++calls < 2; });
+  EXPECT_EQ(*(outcome), FileRead::READ);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(ReadRegularFile, APrefixStopsAtTheBoundOrTheEnd) {
+  testing::TempDir dir;
+  auto path = dir.write("text", "0123456789");
+  EXPECT_EQ(*read_regular_file_prefix(path, 4), "0123");
+  EXPECT_EQ(*read_regular_file_prefix(path, 10), "0123456789");
+  EXPECT_EQ(*read_regular_file_prefix(path, 11), "0123456789");
+  EXPECT_EQ(*read_regular_file_prefix(path, 0), "");
+  EXPECT_EQ(*(read_regular_file_prefix(dir.write("empty", ""), 5)), "");
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,14 +1,22 @@
 // write_json: the compact writer, for JsonValues and JsonViews alike.
 #include "qor-contracts/json.h"
 
+#include <array>
 #include <charconv>
 
 namespace qor {
 namespace {
 
-bool needs_escape(char c) {
-  return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-}
+// The bytes a string cannot hold as they are, by byte value: a table, since
+// every byte of every reply is tested.
+constexpr std::array<bool, 256> ESCAPED_BYTES = [] {
+  std::array<bool, 256> escaped{};
+  for (int c = 0; c < 0x20; ++c) escaped[c] = true;
+  escaped['"'] = escaped['\\'] = true;
+  return escaped;
+}();
+
+bool needs_escape(char c) { return ESCAPED_BYTES[static_cast<unsigned char>(c)]; }
 
 std::string_view short_escape(char c) {
   switch (c) {
@@ -151,34 +159,34 @@ class Writer {
 
   template <typename Elements>
   void array(const Elements& elements) {
-    put("[");
+    put('[');
     bool first = true;
     for (const auto& element : elements) {
-      if (!first) put(",");
+      if (!first) put(',');
       first = false;
       value(element);
     }
-    put("]");
+    put(']');
   }
 
   template <typename Members>
   void object(const Members& members) {
-    put("{");
+    put('{');
     bool first = true;
     for (const auto& [key, member] : members) {
-      if (!first) put(",");
+      if (!first) put(',');
       first = false;
       string(key);
-      put(":");
+      put(':');
       value(member);
     }
-    put("}");
+    put('}');
   }
 
   // Runs without anything to escape are copied whole: replies are mostly
   // such runs.
   void string(std::string_view text) {
-    put("\"");
+    put('"');
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (!needs_escape(text[i])) continue;
@@ -187,7 +195,7 @@ class Writer {
       run = i + 1;
     }
     put(text.substr(run));
-    put("\"");
+    put('"');
   }
 
   void escape(char c) {
@@ -200,8 +208,16 @@ class Writer {
     put(std::string_view(unicode, sizeof unicode));
   }
 
+  void put(char c) {
+    if (flush_ != nullptr && out_.size() + 1 >= FLUSH_SIZE) {
+      put(std::string_view(&c, 1));
+      return;
+    }
+    out_.push_back(c);
+  }
+
   void put(std::string_view bytes) {
-    if (flush_ == nullptr) {
+    if (flush_ == nullptr || out_.size() + bytes.size() < FLUSH_SIZE) {
       out_.append(bytes);
       return;
     }

@@ -32,8 +32,8 @@
 #include <string_view>
 
 #include "qor-companion/stdio_loop.h"
-#include "qor-companion/unicode_text.h"
 #include "qor-contracts/json.h"
+#include "qor-sanitize/unicode_text.h"
 
 namespace {
 
@@ -200,18 +200,19 @@ struct Expectation {
 
 Expectation expectation_for(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
-  std::optional<qor::JsonValue> message = qor::parse_json(qor::trim_white_space(line));
+  std::optional<qor::JsonDocument> message = qor::parse_json(qor::trim_white_space(line));
   Expectation expected;
   if (!message) return expected;
-  if (!message->is_object()) {
+  qor::JsonView root = message->root();
+  if (!root.is_object()) {
     expected.reply = true;
     return expected;
   }
-  auto id = message->find("id");
-  if (id != message->end()) expected.id = qor::write_json(*id);
-  auto jsonrpc = message->find("jsonrpc");
-  bool versioned = jsonrpc != message->end() && *jsonrpc == "2.0";
-  expected.reply = !versioned || id != message->end();
+  std::optional<qor::JsonView> id = root.find("id");
+  if (id) expected.id = qor::write_json(*id);
+  std::optional<qor::JsonView> jsonrpc = root.find("jsonrpc");
+  bool versioned = jsonrpc && jsonrpc->is_string() && jsonrpc->as_string() == "2.0";
+  expected.reply = !versioned || id.has_value();
   return expected;
 }
 

@@ -122,35 +122,48 @@ def measure_many_keys(args, tmp, rows):
         rows.append(("16 MB time / 1 MB time", "not measured", "<= 20", False))
 
 
-def repeated(item, size):
-    count = max(1, size // (len(item) + 1))
-    return ",".join([item] * count)
+# Writes one line of a shape to a file, in a process of its own (see below).
+SHAPE_WRITER = """
+import sys
+shape, size, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+head = '{"jsonrpc":"2.0","id":'
+def repeated(item):
+    return ",".join([item] * max(1, size // (len(item) + 1)))
+if shape == "objects":
+    line = head + "[" + repeated("{}") + '],"method":"tools/list"}\\n'
+elif shape == "ones":
+    line = head + "[" + repeated("1") + '],"method":"tools/list"}\\n'
+else:
+    line = head + '1,"method":"tools/list","params":{"s":"' + "a" * size + '"}}\\n'
+with open(path, "w", encoding="ascii") as f:
+    f.write(line)
+"""
 
 
 def measure_line_memory(args, tmp, rows):
     head = '{"jsonrpc":"2.0","id":'
+    # The lines are made by another process: a child's peak resident memory
+    # counts what its parent held when it forked, so a large line built here
+    # would inflate every figure.
     shapes = [
-        ('"id":[{},{},...] 16 MB', head + "[" + repeated("{}", 16 * MB) + "]"
-         + ',"method":"tools/list"}\n', 12),
-        ('"id":[1,1,...] 16 MB', head + "[" + repeated("1", 16 * MB) + "]"
-         + ',"method":"tools/list"}\n', 12),
-        ("16 MB string", head + '1,"method":"tools/list","params":{"s":"'
-         + "a" * (16 * MB) + '"}}\n', 3),
-        ("100 MB string", head + '1,"method":"tools/list","params":{"s":"'
-         + "a" * (100 * MB) + '"}}\n', 3),
+        ('"id":[{},{},...] 16 MB', "objects", 16 * MB, 12),
+        ('"id":[1,1,...] 16 MB', "ones", 16 * MB, 12),
+        ("16 MB string", "string", 16 * MB, 3),
+        ("100 MB string", "string", 100 * MB, 3),
     ]
-    for name, line, goal in shapes:
-        path = write_temp(tmp, "shape.json", line)
+    for name, shape, size, goal in shapes:
+        path = os.path.join(tmp, "shape.json")
+        subprocess.run([sys.executable, "-c", SHAPE_WRITER, shape, str(size), path], check=True)
+        line_bytes = os.path.getsize(path)
         run = Run(args.binary, path, {}, args.timeout)
         if not expect_reply(run, head, name):
             rows.append((f"peak memory, {name}", f"no reply in {args.timeout:.0f} s",
                          f"<= {goal} x line", False))
             continue
-        ratio = run.peak_bytes / len(line)
+        ratio = run.peak_bytes / line_bytes
         rows.append((f"peak memory, {name}",
                      f"{run.peak_bytes / MB:.0f} MB = {ratio:.1f} x line",
                      f"<= {goal} x line", ratio <= goal))
-        del line
 
 
 def mixed_requests():

@@ -19,6 +19,8 @@ import { getMcpConfigForManifest } from '@anthropic-ai/mcpb';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
+import { readAll } from '../interop/fixture.mjs';
+
 const env = process.env;
 const VERSION = env.QOR_VERSION;
 const TOOL_NAMES = [
@@ -36,13 +38,6 @@ writeFileSync(join(home, '.ssh', 'config'), 'Host home-alpha\nHost *\n');
 mkdirSync(join(home, 'work'));
 writeFileSync(join(home, 'work', 'ssh_config'), 'Host alpha\nHost beta gamma\n');
 const WORK_CONFIG = join(home, 'work', 'ssh_config');
-
-function readAll(stream) {
-  let text = '';
-  stream.setEncoding('utf8');
-  stream.on('data', (chunk) => { text += chunk; });
-  return new Promise((resolve) => stream.on('end', () => resolve(text)));
-}
 
 // One session against a started server: every request the brief asks for.
 async function driveSession(server, { hosts, runText }) {

@@ -7,22 +7,17 @@
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { it } from 'node:test';
 
-const SERVER_BINARY =
-  process.env.QOR_COMPANION_BINARY ||
-  fileURLToPath(new URL('../../build/release/qor-companion', import.meta.url));
+import { scratchDirectory, SERVER_BINARY, sshConfigIn } from './fixture.mjs';
+
 const INSPECTOR = fileURLToPath(new URL('node_modules/.bin/mcp-inspector', import.meta.url));
 
-const scratch = mkdtempSync(join(tmpdir(), 'qor-inspector-'));
-process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));
-const sshConfig = join(scratch, 'ssh_config');
-writeFileSync(sshConfig, 'Host alpha\nHost beta gamma\n');
+const scratch = scratchDirectory('qor-inspector-');
+const sshConfig = sshConfigIn(scratch, 'Host alpha\nHost beta gamma\n');
 
 async function inspect(...args) {
   const { stdout } = await promisify(execFile)(

@@ -8,10 +8,6 @@
 // it, the release build in the source tree is used.
 
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
@@ -25,9 +21,7 @@ import {
   SUPPORTED_PROTOCOL_VERSIONS,
 } from '@modelcontextprotocol/sdk/types.js';
 
-const SERVER_BINARY =
-  process.env.QOR_COMPANION_BINARY ||
-  fileURLToPath(new URL('../../build/release/qor-companion', import.meta.url));
+import { readAll, scratchDirectory, SERVER_BINARY, sshConfigIn } from './fixture.mjs';
 
 const TOOL_NAMES = [
   'companion_hosts',
@@ -42,19 +36,8 @@ const ENVELOPE_META = {
   'io.modelcontextprotocol/clientCapabilities': {},
 };
 
-const home = mkdtempSync(join(tmpdir(), 'qor-interop-'));
-process.on('exit', () => rmSync(home, { recursive: true, force: true }));
-
-// Kept outside HOME/.ssh so that a server ignoring QOR_SSH_CONFIG finds nothing.
-const sshConfig = join(home, 'ssh_config');
-writeFileSync(sshConfig, 'Host alpha\nHost beta gamma\nHost *\n');
-
-function readAll(stream) {
-  let text = '';
-  stream.setEncoding('utf8');
-  stream.on('data', (chunk) => { text += chunk; });
-  return new Promise((resolve) => stream.on('end', () => resolve(text)));
-}
+const home = scratchDirectory('qor-interop-');
+const sshConfig = sshConfigIn(home, 'Host alpha\nHost beta gamma\nHost *\n');
 
 // Starts a server and completes the initialize handshake. `received` holds
 // every message from the server as it came off the wire, before the SDK's

@@ -8,34 +8,19 @@
 // it, the release build in the source tree is used.
 
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 
 import { Client } from '@modelcontextprotocol/client';
 import { StdioClientTransport } from '@modelcontextprotocol/client/stdio';
 
-const SERVER_BINARY =
-  process.env.QOR_COMPANION_BINARY ||
-  fileURLToPath(new URL('../../build/release/qor-companion', import.meta.url));
+import { readAll, scratchDirectory, SERVER_BINARY, sshConfigIn } from './fixture.mjs';
 
 const SERVER_INFO = { name: 'qor-companion', version: '1.0.0' };
 const CLIENT_INFO = { name: 'qor-interop-2026', version: '1.0.0' };
 const DENIED_RUN = 'companion_run write/attach denied on MCP v1 (no elicitation channel)';
 
-const home = mkdtempSync(join(tmpdir(), 'qor-interop-2026-'));
-process.on('exit', () => rmSync(home, { recursive: true, force: true }));
-const sshConfig = join(home, 'ssh_config');
-writeFileSync(sshConfig, 'Host alpha\nHost beta gamma\nHost *\n');
-
-function readAll(stream) {
-  let text = '';
-  stream.setEncoding('utf8');
-  stream.on('data', (chunk) => { text += chunk; });
-  return new Promise((resolve) => stream.on('end', () => resolve(text)));
-}
+const home = scratchDirectory('qor-interop-2026-');
+const sshConfig = sshConfigIn(home, 'Host alpha\nHost beta gamma\nHost *\n');
 
 // Connects a pinned client. `sent` and `received` hold the messages of the
 // session's own process as they crossed the pipe; the discovery probe runs

@@ -1,8 +1,8 @@
 // Fuzzes the whole message path: the bytes of one input line in, the bytes
 // the loop writes for it out, through the same function the loop calls.
 //
-// Properties checked for every line that is valid UTF-8 (the loop stops at
-// any other line without answering it):
+// A line that is not valid UTF-8 stops the loop and gets no reply. For
+// every other line:
 // - a line gets a reply exactly when it parses to a value that is not an
 //   object, to an object whose "jsonrpc" is not "2.0", or to an object with
 //   an "id"; nothing else is ever answered;
@@ -248,7 +248,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string_view line = input.substr(0, input.find('\n'));
-  if (!qor::is_valid_utf8(line)) return 0;
+  if (!qor::is_valid_utf8(line)) {
+    std::string buffer;
+    bool wrote = false;
+    auto note = [&wrote](std::string_view) { return wrote = true; };
+    if (qor::answer_line(line, buffer, note) || wrote) std::abort();
+    return 0;
+  }
 
   std::string reply = answer(line);
   Expectation expected = expectation_for(line);

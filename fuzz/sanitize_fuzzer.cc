@@ -2,7 +2,8 @@
 // valid UTF-8 of at most `limit` characters, without crashing, under both
 // redaction profiles. Also checks
 // that the candidate finders of the rules never change what a rule matches,
-// by comparing each such rule with the same pattern tried at every position.
+// by comparing each such rule with the same pattern tried at every position,
+// and that a head redacted alone is the head of the whole redaction.
 //
 // Input layout: two bytes of limit (little endian), then the text. Callers
 // never pass invalid UTF-8, so for such a text only the absence of crashes
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qor-sanitize/head_redaction.h"
 #include "qor-sanitize/rules.h"
 #include "qor-sanitize/sanitize.h"
 #include "qor-sanitize/unicode_text.h"
@@ -62,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!qor::is_valid_utf8(text)) return 0;
   for (const std::string& output : {result, strict_result}) {
     if (!qor::is_valid_utf8(output) || qor::utf8::count_chars(output) > limit) std::abort();
+  }
+
+  // Small heads, so that short inputs offer cuts.
+  if (std::optional<std::string> head = qor::redact_head(text, limit % 32 + 1)) {
+    if (!qor::redact(text).starts_with(*head)) std::abort();
   }
 
   static const RulePairs* pairs = new RulePairs;

@@ -18,8 +18,8 @@ constexpr std::size_t KEPT_CAPACITY = 1024 * 1024;
 
 LineReader::Status LineReader::next(std::string_view& line) {
   for (;;) {
-    const char* data = buffer_.data();
-    const void* feed = std::memchr(data + scanned_, '\n', end_ - scanned_);
+    const char* data = buffer_.get();
+    const void* feed = end_ == scanned_ ? nullptr : std::memchr(data + scanned_, '\n', end_ - scanned_);
     if (feed != nullptr) {
       std::size_t at = static_cast<const char*>(feed) - data;
       line = std::string_view(data + begin_, at - begin_);
@@ -37,23 +37,29 @@ LineReader::Status LineReader::next(std::string_view& line) {
   }
 }
 
+void LineReader::reallocate(std::size_t capacity) {
+  auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+  if (end_ > begin_) std::memcpy(larger.get(), buffer_.get() + begin_, end_ - begin_);
+  buffer_ = std::move(larger);
+  capacity_ = capacity;
+  end_ -= begin_;
+  scanned_ -= begin_;
+  begin_ = 0;
+}
+
 bool LineReader::fill() {
-  if (begin_ > 0) {
+  if (capacity_ > KEPT_CAPACITY && end_ - begin_ < KEPT_CAPACITY / 2) {
+    reallocate(KEPT_CAPACITY);
+  } else if (capacity_ - end_ < MIN_READ && begin_ > 0) {
     // Only the unfinished line moves, and only once per line.
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     scanned_ -= begin_;
     begin_ = 0;
   }
-  if (buffer_.size() > KEPT_CAPACITY && end_ < KEPT_CAPACITY / 2) {
-    buffer_.resize(KEPT_CAPACITY);
-    buffer_.shrink_to_fit();
-  }
-  if (buffer_.size() - end_ < MIN_READ) {
-    buffer_.resize(std::max(buffer_.size() * 2, end_ + MIN_READ));
-  }
+  if (capacity_ - end_ < MIN_READ) reallocate(std::max(capacity_ * 2, end_ + MIN_READ));
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
     if (n > 0) {
       end_ += static_cast<std::size_t>(n);
       return true;

@@ -8,7 +8,7 @@
 #define QOR_COMPANION_LINE_READER_H_
 
 #include <cstddef>
-#include <string>
+#include <memory>
 #include <string_view>
 
 namespace qor {
@@ -27,8 +27,14 @@ class LineReader {
   // read fails.
   bool fill();
 
+  // Moves the buffered bytes into a buffer of `capacity` bytes.
+  void reallocate(std::size_t capacity);
+
   int fd_;
-  std::string buffer_;
+  // Bytes past end_ are never initialised: room a huge line reserves but
+  // does not fill costs no memory.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t begin_ = 0;    // first byte not yet returned
   std::size_t end_ = 0;      // one past the last byte read
   std::size_t scanned_ = 0;  // bytes before this hold no line feed

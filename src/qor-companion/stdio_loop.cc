@@ -40,7 +40,6 @@ void serve(int input_fd, int output_fd) {
   auto write = [output_fd](std::string_view bytes) { return write_all(output_fd, bytes); };
   std::string_view line;
   while (reader.next(line) == LineReader::Status::LINE) {
-    if (!is_valid_utf8(line)) return;
     if (!answer_line(line, buffer, write)) return;
   }
 }
@@ -50,8 +49,10 @@ void serve(int input_fd, int output_fd) {
 bool answer_line(std::string_view line, std::string& buffer, const JsonFlush& write) {
   std::string_view text = trim_white_space(strip_carriage_return(line));
   if (text.empty()) return true;
+  // The reader takes nothing but well-formed UTF-8, and the white space
+  // trimmed off is well-formed too, so only a line it refuses needs a look.
   std::optional<JsonDocument> message = parse_json(text);
-  if (!message) return true;
+  if (!message) return is_valid_utf8(line);
   std::optional<RpcReply> reply = handle_message(message->root(), read_settings());
   if (!reply) return true;
   buffer.clear();

@@ -21,10 +21,10 @@ void serve_stdio();
 // Answers one line, given without its line feed: writes the reply, if there
 // is one, with its line feed, through `write` in bounded pieces (`buffer`
 // holds what is not yet handed over and is left empty). Blank lines, lines
-// that are not one JSON text and notifications get no reply. `line` must be
-// valid UTF-8: the loop stops at the first line that is not. The settings
+// that are not one JSON text and notifications get no reply. The settings
 // are read from the environment here, once for each message. Returns false
-// only when writing failed.
+// when the loop must stop: the line is not valid UTF-8 (it gets no reply),
+// or writing failed.
 bool answer_line(std::string_view line, std::string& buffer, const JsonFlush& write);
 
 // The reply that answer_line writes, whole and without its line feed, or

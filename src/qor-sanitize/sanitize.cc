@@ -1,8 +1,10 @@
 #include "qor-sanitize/sanitize.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "qor-sanitize/head_redaction.h"
 #include "qor-sanitize/strict_redact.h"
 #include "qor-sanitize/unicode_text.h"
 
@@ -31,20 +33,27 @@ std::string truncate_with_marker(std::string_view redacted, std::size_t input_ch
   return result;
 }
 
-// Whether `text` has at most `limit` characters; a text of at most `limit`
-// bytes needs no counting.
-bool fits(std::string_view text, std::size_t limit) {
-  return text.size() <= limit || utf8::count_chars(text) <= limit;
+// The default or strict redaction of the text's scanned part.
+std::string redact_scanned(std::string_view text, RedactionProfile profile) {
+  std::string redacted = redact(text.substr(0, utf8::prefix_bytes(text, SCAN_CHAR_LIMIT)));
+  if (profile == RedactionProfile::STRICT) redacted = redact_strict(redacted);
+  return redacted;
 }
 
 }  // namespace
 
 std::string sanitize(std::string_view text, std::size_t limit, RedactionProfile profile) {
   if (text.empty()) return {};
-  std::string redacted = redact(text.substr(0, utf8::prefix_bytes(text, SCAN_CHAR_LIMIT)));
-  if (profile == RedactionProfile::STRICT) redacted = redact_strict(redacted);
-  if (fits(text, limit) && fits(redacted, limit)) return redacted;
-  return truncate_with_marker(redacted, utf8::count_chars(text), limit);
+  std::size_t input_chars = utf8::count_chars(text);
+  if (input_chars <= limit) {
+    std::string redacted = redact_scanned(text, profile);
+    if (redacted.size() <= limit || utf8::count_chars(redacted) <= limit) return redacted;
+    return truncate_with_marker(redacted, input_chars, limit);
+  }
+  // Only the head of the redaction survives the cut.
+  std::optional<std::string> head;
+  if (profile == RedactionProfile::DEFAULT) head = redact_head(text, limit);
+  return truncate_with_marker(head ? *head : redact_scanned(text, profile), input_chars, limit);
 }
 
 }  // namespace qor

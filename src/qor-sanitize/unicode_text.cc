@@ -93,7 +93,22 @@ namespace utf8 {
 
 std::size_t count_chars(std::string_view text) {
   std::size_t continuations = 0;
-  for (char byte : text) continuations += is_continuation(byte);
+  std::size_t pos = 0;
+#ifdef __SSE2__
+  // As signed bytes, continuation bytes (0x80 to 0xBF) are those below -64.
+  // Each chunk's count is summed into two 64-bit lanes.
+  const __m128i below = _mm_set1_epi8(-64);
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i sums = _mm_setzero_si128();
+  for (; text.size() - pos >= 16; pos += 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    __m128i ones = _mm_and_si128(_mm_cmplt_epi8(chunk, below), one);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(ones, _mm_setzero_si128()));
+  }
+  continuations = static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                  static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
+  for (; pos < text.size(); ++pos) continuations += is_continuation(text[pos]);
   return text.size() - continuations;
 }
 

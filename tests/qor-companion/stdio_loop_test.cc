@@ -32,5 +32,22 @@ TEST(ReplyToLine, SomeLinesGetNoReply) {
             R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"invalid jsonrpc"}})");
 }
 
+TEST(AnswerLine, StopsAtALineThatIsNotUtf8) {
+  const std::string bad = "\xC3\x28";
+  for (const std::string& line :
+       {R"({"jsonrpc":"2.0","id":"x)" + bad + R"(","method":"ping"})",
+        R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"k)" + bad + R"(":1}})",
+        R"({"jsonrpc":"2.0","id":"\n)" + bad + R"(","method":"ping"})", "{" + bad + "}", bad,
+        " " + bad + " "}) {
+    std::string buffer, written;
+    bool go_on = answer_line(line, buffer, [&written](std::string_view bytes) {
+      written += bytes;
+      return true;
+    });
+    EXPECT_FALSE(go_on) << line;
+    EXPECT_EQ(written, "") << line;
+  }
+}
+
 }  // namespace
 }  // namespace qor

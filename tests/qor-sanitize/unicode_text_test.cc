@@ -101,5 +101,18 @@ TEST(UnicodeText, Utf8ValidationSeesEverySequenceInsideLongAscii) {
   }
 }
 
+// Characters are counted sixteen bytes at a time: every length and every
+// position of a multi-byte character against the chunks must count alike.
+TEST(UnicodeText, CountsCharactersAcrossChunkBoundaries) {
+  const std::string_view pieces[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  std::string text;
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < 120; ++i) {
+    EXPECT_EQ(utf8::count_chars(text), chars) << text.size();
+    text.append(pieces[(i * 7) % 4]);
+    ++chars;
+  }
+}
+
 }  // namespace
 }  // namespace qor

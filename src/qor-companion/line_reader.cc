@@ -37,27 +37,29 @@ LineReader::Status LineReader::next(std::string_view& line) {
   }
 }
 
-void LineReader::reallocate(std::size_t capacity) {
-  auto larger = std::make_unique_for_overwrite<char[]>(capacity);
-  if (end_ > begin_) std::memcpy(larger.get(), buffer_.get() + begin_, end_ - begin_);
-  buffer_ = std::move(larger);
+bool LineReader::resize(std::size_t capacity) {
+  char* resized = static_cast<char*>(std::realloc(buffer_.get(), capacity));
+  if (resized == nullptr) return false;
+  static_cast<void>(buffer_.release());  // realloc has moved or kept it
+  buffer_.reset(resized);
   capacity_ = capacity;
-  end_ -= begin_;
-  scanned_ -= begin_;
-  begin_ = 0;
+  return true;
 }
 
 bool LineReader::fill() {
-  if (capacity_ > KEPT_CAPACITY && end_ - begin_ < KEPT_CAPACITY / 2) {
-    reallocate(KEPT_CAPACITY);
-  } else if (capacity_ - end_ < MIN_READ && begin_ > 0) {
+  if (begin_ > 0 && (capacity_ - end_ < MIN_READ || capacity_ > KEPT_CAPACITY)) {
     // Only the unfinished line moves, and only once per line.
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     scanned_ -= begin_;
     begin_ = 0;
   }
-  if (capacity_ - end_ < MIN_READ) reallocate(std::max(capacity_ * 2, end_ + MIN_READ));
+  if (capacity_ > KEPT_CAPACITY && end_ < KEPT_CAPACITY / 2 && !resize(KEPT_CAPACITY)) {
+    return false;
+  }
+  if (capacity_ - end_ < MIN_READ && !resize(std::max(capacity_ * 2, end_ + MIN_READ))) {
+    return false;
+  }
   for (;;) {
     ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
     if (n > 0) {

@@ -8,6 +8,7 @@
 #define QOR_COMPANION_LINE_READER_H_
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -27,13 +28,19 @@ class LineReader {
   // read fails.
   bool fill();
 
-  // Moves the buffered bytes into a buffer of `capacity` bytes.
-  void reallocate(std::size_t capacity);
+  // Gives the buffer `capacity` bytes, keeping what it holds; false when
+  // there is no memory for it.
+  bool resize(std::size_t capacity);
+
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
 
   int fd_;
-  // Bytes past end_ are never initialised: room a huge line reserves but
-  // does not fill costs no memory.
-  std::unique_ptr<char[]> buffer_;
+  // Grown with realloc, which can extend it in place or remap its pages
+  // instead of copying them; bytes past end_ are never initialised, so room
+  // a huge line reserves but does not fill costs no memory.
+  std::unique_ptr<char, Free> buffer_;
   std::size_t capacity_ = 0;
   std::size_t begin_ = 0;    // first byte not yet returned
   std::size_t end_ = 0;      // one past the last byte read

@@ -11,19 +11,15 @@
 //   all.
 // - Duplicate keys are resolved in linear time once each object is read.
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "qor-contracts/json.h"
 #include "qor-contracts/json_large_array.h"
 #include "qor-contracts/json_duplicate_keys.h"
 #include "qor-contracts/json_node.h"
+#include "qor-contracts/json_string_scan.h"
 
 namespace qor {
 namespace {
@@ -33,35 +29,6 @@ bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 unsigned char byte(char c) { return static_cast<unsigned char>(c); }
-
-// Bytes that end a run of plain ASCII inside a string: the closing quote, an
-// escape, a control character that JSON forbids raw, and the lead byte of a
-// multi-byte sequence, which is checked on its own.
-bool ends_ascii_run(char c) { return c == '"' || c == '\\' || byte(c) < 0x20 || byte(c) >= 0x80; }
-
-// Returns the first byte of [p, end) that ends an ASCII run, or end. Long
-// strings are the bulk of large requests, so they are scanned sixteen bytes
-// at a time where the processor allows.
-const char* find_ascii_run_end(const char* p, const char* end) {
-#ifdef __SSE2__
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  // Compared as signed bytes, controls and bytes from 0x80 up are all below
-  // a space.
-  const __m128i space = _mm_set1_epi8(0x20);
-  while (end - p >= 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i stops = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
-        _mm_cmplt_epi8(chunk, space));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
-    if (mask != 0) return p + std::countr_zero(mask);
-    p += 16;
-  }
-#endif
-  while (p < end && !ends_ascii_run(*p)) ++p;
-  return p;
-}
 
 // The length of the well-formed UTF-8 sequence that starts at `p` with a
 // byte from 0x80 up, or 0: no overlong forms, no surrogates, nothing beyond
@@ -304,11 +271,15 @@ class Reader {
   // character or the end; false at a malformed sequence.
   bool skip_unescaped() {
     for (;;) {
-      p_ = find_ascii_run_end(p_, end_);
+      p_ = find_string_stop(p_, end_, NonAscii::STOP);
       if (p_ == end_ || byte(*p_) < 0x80) return true;
-      std::size_t length = utf8_sequence_length(p_, end_);
-      if (length == 0) return false;
-      p_ += length;
+      // Multi-byte characters come in runs, the words of a script: each run
+      // is checked whole before the next scan.
+      do {
+        std::size_t length = utf8_sequence_length(p_, end_);
+        if (length == 0) return false;
+        p_ += length;
+      } while (p_ != end_ && byte(*p_) >= 0x80);
     }
   }
 

@@ -1,22 +1,12 @@
 // write_json: the compact writer, for JsonValues and JsonViews alike.
 #include "qor-contracts/json.h"
+#include "qor-contracts/json_string_scan.h"
 
 #include <array>
 #include <charconv>
 
 namespace qor {
 namespace {
-
-// The bytes a string cannot hold as they are, by byte value: a table, since
-// every byte of every reply is tested.
-constexpr std::array<bool, 256> ESCAPED_BYTES = [] {
-  std::array<bool, 256> escaped{};
-  for (int c = 0; c < 0x20; ++c) escaped[c] = true;
-  escaped['"'] = escaped['\\'] = true;
-  return escaped;
-}();
-
-bool needs_escape(char c) { return ESCAPED_BYTES[static_cast<unsigned char>(c)]; }
 
 std::string_view short_escape(char c) {
   switch (c) {
@@ -187,14 +177,14 @@ class Writer {
   // such runs.
   void string(std::string_view text) {
     put('"');
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (!needs_escape(text[i])) continue;
-      put(text.substr(run, i - run));
-      escape(text[i]);
-      run = i + 1;
+    const char* end = text.data() + text.size();
+    for (const char* run = text.data();;) {
+      const char* stop = find_string_stop(run, end, NonAscii::COPY);
+      put(std::string_view(run, static_cast<std::size_t>(stop - run)));
+      if (stop == end) break;
+      escape(*stop);
+      run = stop + 1;
     }
-    put(text.substr(run));
     put('"');
   }
 

@@ -43,6 +43,25 @@ TEST(Json, WritesCompactlyAndKeepsValuesExact) {
   for (const Case& c : cases) EXPECT_EQ(round_trip(c.input), c.output) << c.input;
 }
 
+// Strings are scanned sixteen bytes at a time, both ways: every byte that
+// needs an escape, and non-ASCII bytes that need none, must be seen wherever
+// they fall against the chunks.
+TEST(Json, EscapesEveryByteWhereverItFalls) {
+  const struct {
+    std::string_view raw;
+    std::string_view written;
+  } bytes[] = {{std::string_view("\0", 1), "\\u0000"}, {"\x1F", "\\u001f"}, {"\"", "\\\""},
+               {"\\", "\\\\"}, {"\n", "\\n"}, {"\x7F", "\x7F"}, {"\xC3\xA9", "\xC3\xA9"}};
+  for (const auto& b : bytes) {
+    for (std::size_t at = 0; at <= 40; ++at) {
+      std::string before(at, 'a'), after(40 - at, 'b');
+      JsonValue value = before + std::string(b.raw) + after;
+      EXPECT_EQ(write_json(value), "\"" + before + std::string(b.written) + after + "\"") << at;
+      EXPECT_EQ(round_trip(write_json(value)), write_json(value)) << at;
+    }
+  }
+}
+
 TEST(Json, StreamedOutputEqualsTheWholeText) {
   JsonValue value = JsonValue::object();
   value["big"] = std::string(200000, 'x') + "\n\"" + std::string(70000, 'y');

@@ -1,0 +1,42 @@
+#include "qor-contracts/json_string_scan.h"
+
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace qor {
+namespace {
+
+bool is_stop(char c, NonAscii non_ascii) {
+  auto byte = static_cast<unsigned char>(c);
+  return c == '"' || c == '\\' || byte < 0x20 || (non_ascii == NonAscii::STOP && byte >= 0x80);
+}
+
+}  // namespace
+
+const char* find_string_stop(const char* p, const char* end, NonAscii non_ascii) {
+#ifdef __SSE2__
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  // Compared as signed bytes, controls and bytes from 0x80 up are all below
+  // a space; the bytes from 0x80 up are also below zero.
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i zero = _mm_setzero_si128();
+  while (end - p >= 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i low = _mm_cmplt_epi8(chunk, space);
+    if (non_ascii == NonAscii::COPY) low = _mm_andnot_si128(_mm_cmplt_epi8(chunk, zero), low);
+    __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)), low);
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return p + std::countr_zero(mask);
+    p += 16;
+  }
+#endif
+  while (p < end && !is_stop(*p, non_ascii)) ++p;
+  return p;
+}
+
+}  // namespace qor

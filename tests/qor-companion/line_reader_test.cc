@@ -41,5 +41,17 @@ TEST(LineReader, SplitsAtLineFeedsWhateverTheChunking) {
   EXPECT_EQ(lines_of("x\n", 1), std::vector<std::string>{"x"});
 }
 
+// A buffer grown for a huge line is given back afterwards and grown again
+// for the next one; lines on either side must come through intact.
+TEST(LineReader, HugeLinesBetweenSmallOnes) {
+  std::vector<std::string> expected = {"a", std::string(3 << 20, 'x'), "b", "c",
+                                       std::string(2 << 20, 'y') + "z", "d"};
+  std::string input;
+  for (const std::string& line : expected) input += line + "\n";
+  for (std::size_t chunk : {4096u, 65536u, 1000000u}) {
+    EXPECT_EQ(lines_of(input, chunk), expected) << "chunk " << chunk;
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -95,21 +95,10 @@ def expect_reply(run, prefix, what):
     return run.output_bytes > 0
 
 
-def many_keys_line(size):
-    parts, total, i = [], 0, 0
-    while total < size:
-        member = '"%x":0' % i
-        parts.append(member)
-        total += len(member) + 1
-        i += 1
-    return ('{"jsonrpc":"2.0","id":1,"method":"tools/list","params":{'
-            + ",".join(parts) + "}}\n")
-
-
 def measure_many_keys(args, tmp, rows):
     times = {}
     for megabytes in (1, 4, 16):
-        path = write_temp(tmp, "keys.json", many_keys_line(megabytes * MB))
+        path = write_line(tmp, "keys", megabytes * MB)
         run = Run(args.binary, path, {}, args.timeout)
         answered = expect_reply(run, '{"jsonrpc":"2.0","id":1,"result":{"tools":', "keys")
         times[megabytes] = run.seconds if answered else None
@@ -122,14 +111,26 @@ def measure_many_keys(args, tmp, rows):
         rows.append(("16 MB time / 1 MB time", "not measured", "<= 20", False))
 
 
-# Writes one line of a shape to a file, in a process of its own (see below).
+# Writes one line of a shape to a file. It runs in a process of its own: a
+# child's peak resident memory counts what its parent held when it forked,
+# so a large line built here would inflate every later figure.
 SHAPE_WRITER = """
 import sys
 shape, size, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 head = '{"jsonrpc":"2.0","id":'
 def repeated(item):
     return ",".join([item] * max(1, size // (len(item) + 1)))
-if shape == "objects":
+def distinct_keys():
+    parts, total, i = [], 0, 0
+    while total < size:
+        member = '"%x":0' % i
+        parts.append(member)
+        total += len(member) + 1
+        i += 1
+    return ",".join(parts)
+if shape == "keys":
+    line = head + '1,"method":"tools/list","params":{' + distinct_keys() + "}}\\n"
+elif shape == "objects":
     line = head + "[" + repeated("{}") + '],"method":"tools/list"}\\n'
 elif shape == "ones":
     line = head + "[" + repeated("1") + '],"method":"tools/list"}\\n'
@@ -140,11 +141,14 @@ with open(path, "w", encoding="ascii") as f:
 """
 
 
+def write_line(tmp, shape, size):
+    path = os.path.join(tmp, shape + ".json")
+    subprocess.run([sys.executable, "-c", SHAPE_WRITER, shape, str(size), path], check=True)
+    return path
+
+
 def measure_line_memory(args, tmp, rows):
     head = '{"jsonrpc":"2.0","id":'
-    # The lines are made by another process: a child's peak resident memory
-    # counts what its parent held when it forked, so a large line built here
-    # would inflate every figure.
     shapes = [
         ('"id":[{},{},...] 16 MB', "objects", 16 * MB, 12),
         ('"id":[1,1,...] 16 MB', "ones", 16 * MB, 12),
@@ -152,8 +156,7 @@ def measure_line_memory(args, tmp, rows):
         ("100 MB string", "string", 100 * MB, 3),
     ]
     for name, shape, size, goal in shapes:
-        path = os.path.join(tmp, "shape.json")
-        subprocess.run([sys.executable, "-c", SHAPE_WRITER, shape, str(size), path], check=True)
+        path = write_line(tmp, shape, size)
         line_bytes = os.path.getsize(path)
         run = Run(args.binary, path, {}, args.timeout)
         if not expect_reply(run, head, name):

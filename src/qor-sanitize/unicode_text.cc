@@ -52,6 +52,12 @@ const unsigned char* skip_ascii_words(const unsigned char* p, const unsigned cha
   return p;
 }
 
+// Whether the character of `length` bytes at `pos` is well-formed white
+// space: in text that is not UTF-8, stray bytes must not pass for part of it.
+bool is_white_space_char(std::string_view text, std::size_t pos, std::size_t length) {
+  return is_valid_utf8(text.substr(pos, length)) && is_white_space(utf8::decode_at(text, pos));
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
@@ -186,8 +192,10 @@ bool is_word_char(char32_t c) {
 
 std::size_t white_space_at(std::string_view text, std::size_t pos) {
   if (pos >= text.size() || is_continuation(text[pos])) return 0;
-  if (!is_white_space(utf8::decode_at(text, pos))) return 0;
-  return utf8::char_length_at(text, pos);
+  auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return is_white_space(lead) ? 1 : 0;
+  std::size_t length = utf8::char_length_at(text, pos);
+  return is_white_space_char(text, pos, length) ? length : 0;
 }
 
 std::size_t white_space_before(std::string_view text, std::size_t end) {
@@ -196,7 +204,7 @@ std::size_t white_space_before(std::string_view text, std::size_t end) {
   if (last < 0x80) return is_white_space(last) ? 1 : 0;
   std::size_t start = utf8::previous_char_start(text, end);
   if (start + utf8::char_length_at(text, start) != end) return 0;
-  return is_white_space(utf8::decode_at(text, start)) ? end - start : 0;
+  return is_white_space_char(text, start, end - start) ? end - start : 0;
 }
 
 std::string_view trim_white_space(std::string_view text) {

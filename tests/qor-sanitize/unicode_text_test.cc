@@ -45,6 +45,15 @@ TEST(UnicodeTextTest, TrimsTheWhiteSpaceSetAndNothingElse) {
     EXPECT_EQ(trim_white_space(text), text) << ::testing::PrintToString(other);
   }
   EXPECT_EQ(trim_white_space(" \t\xC2\xA0 "), "");
+  // Outside UTF-8, stray bytes next to white space, and white space spelt
+  // overlong or cut short, stay: they are not white space.
+  const char* malformed[] = {" \xBC", "\xC0\xA0", "\xE2\x80", "\xE0\x80\xA0", "\xE3\x80\x80\x80"};
+  for (const char* bytes : malformed) {
+    std::string text = std::string(bytes) + "x" + bytes;
+    std::string_view trimmed = trim_white_space(text);
+    EXPECT_TRUE(trimmed.starts_with(bytes + (bytes[0] == ' ')) && trimmed.ends_with(bytes))
+        << ::testing::PrintToString(bytes);
+  }
 }
 
 // Callers may step byte by byte: read alone, the continuation bytes of

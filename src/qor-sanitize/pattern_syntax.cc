@@ -102,7 +102,7 @@ class PatternReader {
     if (top_level_alternation_ || top_level_parts_ < 2) return NPOS;
     std::size_t inner_groups = groups_.size() - last_part_.groups_before;
     bool plain_group =
-        !last_part_.quantified && inner_groups == 1 && groups_opened_at_.back() == last_part_.start;
+        !last_part_.quantified && inner_groups == 1 && last_group_at_ == last_part_.start;
     return inner_groups == 0 || plain_group ? last_part_.start : NPOS;
   }
 
@@ -166,7 +166,7 @@ class PatternReader {
     } else {
       index = groups_.size();
       groups_.push_back(0);
-      groups_opened_at_.push_back(pos_ - 1);
+      last_group_at_ = pos_ - 1;
     }
     ++depth_;
     std::optional<std::size_t> length = alternation();
@@ -234,7 +234,7 @@ class PatternReader {
   std::string_view pattern_;
   std::size_t pos_ = 0;
   std::vector<std::size_t> groups_;
-  std::vector<std::size_t> groups_opened_at_;
+  std::size_t last_group_at_ = NPOS;  // where the last capturing group opened
   std::size_t depth_ = 0;
   bool top_level_alternation_ = false;
   std::size_t top_level_parts_ = 0;

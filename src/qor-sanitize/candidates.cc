@@ -195,11 +195,27 @@ bool follows_non_word(std::string_view text, std::size_t i) {
   return i == 0 || !is_word_char(utf8::decode_at(text, utf8::previous_char_start(text, i)));
 }
 
+// Whether the eight characters at `pos` that the shortest credentials take
+// are all in `token_chars` (ASCII) or folding letters, which "(?i)" lets
+// stand for the ASCII letters of the set.
+bool has_credentials_at(std::string_view text, std::size_t pos, const ByteSet& token_chars) {
+  for (int chars = 0; chars < 8; ++chars) {
+    if (pos == text.size()) return false;
+    if (token_chars.contains(text[pos])) {
+      ++pos;
+    } else if (is_folding_letter_at(text, pos)) {
+      pos += utf8::char_length_at(text, pos);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The next place at or after `pos` where `scheme` (lower case, starting
-// with "b") is followed by white space and then by at least the eight
-// non-blank bytes that the shortest credentials take.
+// with "b") is followed by white space and then by credentials.
 std::optional<Candidate> next_scheme_word(std::string_view text, std::size_t pos,
-                                          std::string_view scheme) {
+                                          std::string_view scheme, const ByteSet& token_chars) {
   static constexpr ByteSet FIRST("bB");
   for (std::size_t start = find_folded_word(text, pos, scheme, FIRST); start != NPOS;
        start = find_folded_word(text, start + 1, scheme, FIRST)) {
@@ -210,11 +226,7 @@ std::optional<Candidate> next_scheme_word(std::string_view text, std::size_t pos
       token += length;
       ++blanks;
     }
-    std::size_t bytes = 0;
-    while (bytes < 8 && token + bytes < text.size() && white_space_at(text, token + bytes) == 0) {
-      ++bytes;
-    }
-    if (blanks != 0 && bytes == 8) return at(text, start);
+    if (blanks != 0 && has_credentials_at(text, token, token_chars)) return at(text, start);
   }
   return std::nullopt;
 }
@@ -331,11 +343,15 @@ std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_
 }
 
 std::optional<Candidate> next_bearer_word(std::string_view text, std::size_t pos) {
-  return next_scheme_word(text, pos, "bearer");
+  static constexpr ByteSet TOKEN_CHARS(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._~+/=-");
+  return next_scheme_word(text, pos, "bearer", TOKEN_CHARS);
 }
 
 std::optional<Candidate> next_basic_word(std::string_view text, std::size_t pos) {
-  return next_scheme_word(text, pos, "basic");
+  static constexpr ByteSet TOKEN_CHARS(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=");
+  return next_scheme_word(text, pos, "basic", TOKEN_CHARS);
 }
 
 std::optional<Candidate> next_secret_label(std::string_view text, std::size_t pos) {

@@ -104,5 +104,28 @@ TEST(CandidatesTest, FindersCrossSeparatorRuns) {
   }
 }
 
+// The scheme word finders look at the first eight characters of the
+// credentials: every character the classes take, the folding letters that
+// "(?i)" adds to them, and one character short or out of class.
+TEST(CandidatesTest, SchemeWordFindersReadTheCredentialsClasses) {
+  const std::string_view texts[] = {
+      "Bearer AZaz09._",
+      "Bearer ~+/=-~+/=",
+      "Bearer ab_cdefgh",
+      "Bearer abcdefg",
+      "Bearer abcdefg\u00E9",
+      "bearer \u017F\u212Aabcdef",
+      "bearer\t\u00A0abcdefgh",
+      "Basic AZaz09+/=",
+      "Basic ab_cdefgh",
+      "Basic ab-cdefgh",
+      "basic\u3000\u212A\u212A\u212A\u212A\u212A\u212A\u212A\u212A",
+      "ba\u017Fic abcdefg=",
+      "Basic abcdefg\n",
+      "Bearer abcdefgh Basic abc.defgh",
+  };
+  for (std::string_view text : texts) ASSERT_NO_FATAL_FAILURE(expect_same_matches(text));
+}
+
 }  // namespace
 }  // namespace qor

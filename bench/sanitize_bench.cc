@@ -11,7 +11,7 @@
 // ratio on the mixed text. CPU time, since wall time on a shared machine is
 // noisier.
 //
-//   build/release/bench/sanitize_bench [--benchmark_filter=...]
+//   build/release/bench/sanitize_bench [--benchmark_filter=...] [--benchmark_repetitions=N]
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -138,17 +138,20 @@ void register_benchmarks() {
 }
 
 // Reports as usual and keeps the CPU time per iteration and bytes per
-// second of each run by name.
+// second of each run by name; of a repeated run, the fastest repetition,
+// the one the other load on a shared machine disturbed least.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
-      Figures& figures = figures_[run.benchmark_name()];
-      figures.seconds = run.GetAdjustedCPUTime();
+      double seconds = run.GetAdjustedCPUTime();
+      auto [kept, first] = figures_.try_emplace(run.benchmark_name());
+      if (!first && kept->second.seconds <= seconds) continue;
+      kept->second.seconds = seconds;
       auto bytes = run.counters.find("bytes_per_second");
-      if (bytes != run.counters.end()) figures.mb_per_second = bytes->second.value / 1e6;
+      if (bytes != run.counters.end()) kept->second.mb_per_second = bytes->second.value / 1e6;
     }
   }
 

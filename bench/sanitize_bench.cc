@@ -1,14 +1,17 @@
-// Throughput of `sanitize` on a realistic 4 MiB mixed text and on adversarial
-// families, each beside a plain RE2 run of the same rules (see
+// Throughput of the sanitizer on a realistic 4 MiB mixed text and on
+// adversarial families, each beside a plain RE2 run of the same rules (see
 // sanitize_reference.h), plus the peak heap of one sanitize call. After the
-// runs it prints, per text: MB/s of both, how many times faster the
-// sanitizer is, the 4 MiB / 1 MiB CPU time ratio (linear scaling gives about
-// 4) and the heap peak over the input's size; then the same for the strict
-// profile ("strict/..." runs, with its own adversarial families), and the
-// strict / default CPU time ratio on the mixed text. CPU time, since wall
-// time on a shared machine is noisier.
+// runs it prints, per text: MB/s of `sanitize` with a tool's output limit
+// (the product figure) and of `redact`, the full passes over the whole text;
+// MB/s of the reference and how many times faster `redact` is, since the
+// reference too redacts the whole text; the 4 MiB / 1 MiB CPU time ratio of
+// `redact` (linear scaling gives about 4) and the heap peak over the
+// input's size. Then the same for the strict profile ("strict/..." runs,
+// with its own adversarial families), and the strict / default CPU time
+// ratio on the mixed text. CPU time, since wall time on a shared machine is
+// noisier.
 //
-//   build/release/bench/sanitize_bench [--benchmark_filter=...]
+//   build/release/bench/sanitize_bench [--benchmark_filter=...] [--benchmark_repetitions=N]
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -58,6 +61,7 @@ namespace {
 
 constexpr std::size_t MIB = 1024 * 1024;
 constexpr std::size_t TOOL_TEXT_LIMIT = 16384;
+constexpr std::string_view REDACT = "redact";
 constexpr std::string_view SANITIZE = "sanitize";
 constexpr std::string_view REFERENCE = "re2";
 constexpr std::string_view STRICT = "strict";
@@ -97,15 +101,22 @@ std::string benchmark_name(std::string_view engine, const std::string& text, std
   return std::string(engine) + "/" + text + "/" + std::to_string(mib) + "MiB";
 }
 
+// A text's full redaction is registered before its other runs: readers of
+// the JSON output hold the first run of a text against the reference.
 void register_benchmarks() {
   for (const Text& text : texts()) {
     for (std::size_t mib : {1, 4}) {
       benchmark::RegisterBenchmark(
-          benchmark_name(SANITIZE, text.name, mib).c_str(), [text, mib](benchmark::State& state) {
+          benchmark_name(REDACT, text.name, mib).c_str(), [text, mib](benchmark::State& state) {
             std::string input = text.make(mib * MIB);
-            run(state, input, [](const std::string& t) { return qor::sanitize(t, TOOL_TEXT_LIMIT); });
+            run(state, input, [](const std::string& t) { return qor::redact(t); });
           })->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark(
+        benchmark_name(SANITIZE, text.name, 4).c_str(), [text](benchmark::State& state) {
+          std::string input = text.make(4 * MIB);
+          run(state, input, [](const std::string& t) { return qor::sanitize(t, TOOL_TEXT_LIMIT); });
+        })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(
         benchmark_name(REFERENCE, text.name, 4).c_str(), [text](benchmark::State& state) {
           std::string input = text.make(4 * MIB);
@@ -127,43 +138,43 @@ void register_benchmarks() {
 }
 
 // Reports as usual and keeps the CPU time per iteration and bytes per
-// second of each run by name.
+// second of each run by name; of a repeated run, the fastest repetition,
+// the one the other load on a shared machine disturbed least.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
-      Figures& figures = figures_[run.benchmark_name()];
-      figures.seconds = run.GetAdjustedCPUTime();
+      double seconds = run.GetAdjustedCPUTime();
+      auto [kept, first] = figures_.try_emplace(run.benchmark_name());
+      if (!first && kept->second.seconds <= seconds) continue;
+      kept->second.seconds = seconds;
       auto bytes = run.counters.find("bytes_per_second");
-      if (bytes != run.counters.end()) figures.mb_per_second = bytes->second.value / 1e6;
+      if (bytes != run.counters.end()) kept->second.mb_per_second = bytes->second.value / 1e6;
     }
   }
 
   void print_table() const {
-    std::printf("\n%-18s %13s %13s %14s %10s %12s\n", "text (4 MiB)", "sanitize MB/s",
-                "RE2 MB/s", "x faster (RE2)", "4MiB/1MiB", "peak/size");
+    std::printf("\n%-18s %13s %11s %9s %14s %10s %10s\n", "text (4 MiB)", "sanitize MB/s",
+                "redact MB/s", "RE2 MB/s", "x faster (RE2)", "4MiB/1MiB", "peak/size");
     for (const Text& text : texts()) {
-      const Figures* large = find(benchmark_name(SANITIZE, text.name, 4));
-      const Figures* small = find(benchmark_name(SANITIZE, text.name, 1));
+      const Figures* product = find(benchmark_name(SANITIZE, text.name, 4));
+      const Figures* large = find(benchmark_name(REDACT, text.name, 4));
+      const Figures* small = find(benchmark_name(REDACT, text.name, 1));
       const Figures* reference = find(benchmark_name(REFERENCE, text.name, 4));
-      if (large == nullptr) continue;
-      std::printf("%-18s %13.1f", text.name.c_str(), large->mb_per_second);
-      if (reference != nullptr) {
-        std::printf(" %13.1f %14.2f", reference->mb_per_second, reference->seconds / large->seconds);
-      } else {
-        std::printf(" %13s %14s", "-", "-");
-      }
-      if (small != nullptr) {
-        std::printf(" %10.2f", large->seconds / small->seconds);
-      } else {
-        std::printf(" %10s", "-");
-      }
-      std::printf(" %12.2f\n", peak_over_size(text));
+      if (product == nullptr && large == nullptr) continue;
+      std::printf("%-18s", text.name.c_str());
+      print_figure(13, product == nullptr ? nullptr : &product->mb_per_second);
+      print_figure(11, large == nullptr ? nullptr : &large->mb_per_second);
+      print_figure(9, reference == nullptr ? nullptr : &reference->mb_per_second);
+      print_ratio(14, reference, large);
+      print_ratio(10, large, small);
+      std::printf(" %10.2f\n", peak_over_size(text));
     }
-    std::printf("\npeak/size: the heap's peak during one sanitize call, input included, over\n"
-                "the input's size.\n");
+    std::printf("\nx faster (RE2): the reference's CPU time over redact's, both redacting the\n"
+                "whole text; 4MiB/1MiB: redact's. peak/size: the heap's peak during one\n"
+                "sanitize call, input included, over the input's size.\n");
     print_strict_table();
   }
 
@@ -188,6 +199,24 @@ class TableReporter : public benchmark::ConsoleReporter {
     double seconds = 0;
     double mb_per_second = 0;
   };
+
+  // A column's figure, or "-" when its run was filtered out.
+  static void print_figure(int width, const double* figure) {
+    if (figure == nullptr) {
+      std::printf(" %*s", width, "-");
+    } else {
+      std::printf(" %*.1f", width, *figure);
+    }
+  }
+
+  // The CPU time of `slower` over that of `faster`, or "-".
+  static void print_ratio(int width, const Figures* slower, const Figures* faster) {
+    if (slower == nullptr || faster == nullptr) {
+      std::printf(" %*s", width, "-");
+    } else {
+      std::printf(" %*.2f", width, slower->seconds / faster->seconds);
+    }
+  }
 
   const Figures* find(const std::string& name) const {
     auto it = figures_.find(name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "qor-sanitize/unicode_text.h"
@@ -19,6 +20,21 @@ constexpr std::string_view KELVIN = "\u212A";  // k
 
 unsigned char byte_at(std::string_view text, std::size_t i) {
   return static_cast<unsigned char>(text[i]);
+}
+
+// The end of the run of `byte` that starts at `pos` (`pos` itself when the
+// text has another byte there). A separator that follows its own kind cannot
+// end a name, so finders cross such runs eight bytes at a time instead of
+// stopping at every byte.
+std::size_t run_end(std::string_view text, std::size_t pos, char byte) {
+  if (pos == text.size() || text[pos] != byte) return pos;
+  const std::uint64_t eight = 0x0101010101010101u * static_cast<unsigned char>(byte);
+  for (std::uint64_t word; pos + sizeof word <= text.size(); pos += sizeof word) {
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    if (word != eight) break;
+  }
+  while (pos < text.size() && text[pos] == byte) ++pos;
+  return pos;
 }
 
 // Length of the text at `i` that spells `word` (lower-case ASCII) under
@@ -61,6 +77,9 @@ bool is_folding_letter_at(std::string_view text, std::size_t pos) {
 
 // Start of the run of white space that ends at `end`.
 std::size_t white_space_run_start(std::string_view text, std::size_t end) {
+  // Most separators follow a visible ASCII character, which is never white
+  // space; every finder asks at every separator.
+  if (end > 0 && byte_at(text, end - 1) > ' ' && byte_at(text, end - 1) < 0x7F) return end;
   while (std::size_t length = white_space_before(text, end)) end -= length;
   return end;
 }
@@ -88,6 +107,12 @@ std::optional<Separator> next_separator(std::string_view text, std::size_t pos) 
   std::size_t at = SEPARATORS.find_in(text, pos);
   if (at == NPOS) return std::nullopt;
   return Separator{at, white_space_run_start(text, at)};
+}
+
+// The separator after `separator` that a name can end at: not one that
+// follows a separator of the same kind.
+std::optional<Separator> separator_after(std::string_view text, const Separator& separator) {
+  return next_separator(text, run_end(text, separator.at + 1, text[separator.at]));
 }
 
 bool is_json_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -170,11 +195,27 @@ bool follows_non_word(std::string_view text, std::size_t i) {
   return i == 0 || !is_word_char(utf8::decode_at(text, utf8::previous_char_start(text, i)));
 }
 
+// Whether the eight characters at `pos` that the shortest credentials take
+// are all in `token_chars` (ASCII) or folding letters, which "(?i)" lets
+// stand for the ASCII letters of the set.
+bool has_credentials_at(std::string_view text, std::size_t pos, const ByteSet& token_chars) {
+  for (int chars = 0; chars < 8; ++chars) {
+    if (pos == text.size()) return false;
+    if (token_chars.contains(text[pos])) {
+      ++pos;
+    } else if (is_folding_letter_at(text, pos)) {
+      pos += utf8::char_length_at(text, pos);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The next place at or after `pos` where `scheme` (lower case, starting
-// with "b") is followed by white space and then by at least the eight
-// non-blank bytes that the shortest credentials take.
+// with "b") is followed by white space and then by credentials.
 std::optional<Candidate> next_scheme_word(std::string_view text, std::size_t pos,
-                                          std::string_view scheme) {
+                                          std::string_view scheme, const ByteSet& token_chars) {
   static constexpr ByteSet FIRST("bB");
   for (std::size_t start = find_folded_word(text, pos, scheme, FIRST); start != NPOS;
        start = find_folded_word(text, start + 1, scheme, FIRST)) {
@@ -185,11 +226,7 @@ std::optional<Candidate> next_scheme_word(std::string_view text, std::size_t pos
       token += length;
       ++blanks;
     }
-    std::size_t bytes = 0;
-    while (bytes < 8 && token + bytes < text.size() && white_space_at(text, token + bytes) == 0) {
-      ++bytes;
-    }
-    if (blanks != 0 && bytes == 8) return at(text, start);
+    if (blanks != 0 && has_credentials_at(text, token, token_chars)) return at(text, start);
   }
   return std::nullopt;
 }
@@ -223,7 +260,9 @@ std::optional<Candidate> next_invisible_char(std::string_view text, std::size_t 
 }
 
 std::optional<Candidate> next_json_key(std::string_view text, std::size_t pos) {
-  for (std::size_t colon = text.find(':', pos); colon != NPOS; colon = text.find(':', colon + 1)) {
+  // A colon right after another has no key before it.
+  for (std::size_t colon = text.find(':', pos); colon != NPOS;
+       colon = text.find(':', run_end(text, colon + 1, ':'))) {
     std::size_t key_end = colon;
     while (key_end > pos && is_json_blank(text[key_end - 1])) --key_end;
     // The closing quote of the key, with an opening one at or after `pos`.
@@ -248,9 +287,13 @@ std::optional<Candidate> next_pem_boundary(std::string_view text, std::size_t po
 }
 
 std::optional<Candidate> next_url_scheme(std::string_view text, std::size_t pos) {
-  for (std::size_t colon = text.find("://", pos); colon != NPOS;
-       colon = text.find("://", colon + 1)) {
-    if (!has_userinfo_at(text, colon)) continue;
+  for (std::size_t colon = text.find(':', pos); colon != NPOS; colon = text.find(':', colon + 1)) {
+    // Only the last colon of a run can start "://".
+    colon = run_end(text, colon + 1, ':') - 1;
+    if (text.size() - colon < 3 || text[colon + 1] != '/' || text[colon + 2] != '/' ||
+        !has_userinfo_at(text, colon)) {
+      continue;
+    }
     std::size_t run = colon;
     while (std::size_t length = scheme_char_before(text, pos, run)) run -= length;
     for (std::size_t i = run; i < colon; i += utf8::char_length_at(text, i)) {
@@ -268,7 +311,9 @@ std::optional<Candidate> next_query_separator(std::string_view text, std::size_t
 }
 
 std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_t pos) {
-  for (std::size_t colon = text.find(':', pos); colon != NPOS; colon = text.find(':', colon + 1)) {
+  // A colon right after another has no name before it.
+  for (std::size_t colon = text.find(':', pos); colon != NPOS;
+       colon = text.find(':', run_end(text, colon + 1, ':'))) {
     std::size_t name_end = white_space_run_start(text, colon);
     // Both names end in a letter that has no folding stand-in.
     if (name_end == 0 || std::string_view("nNeE").find(text[name_end - 1]) == NPOS) continue;
@@ -298,16 +343,20 @@ std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_
 }
 
 std::optional<Candidate> next_bearer_word(std::string_view text, std::size_t pos) {
-  return next_scheme_word(text, pos, "bearer");
+  static constexpr ByteSet TOKEN_CHARS(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._~+/=-");
+  return next_scheme_word(text, pos, "bearer", TOKEN_CHARS);
 }
 
 std::optional<Candidate> next_basic_word(std::string_view text, std::size_t pos) {
-  return next_scheme_word(text, pos, "basic");
+  static constexpr ByteSet TOKEN_CHARS(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=");
+  return next_scheme_word(text, pos, "basic", TOKEN_CHARS);
 }
 
 std::optional<Candidate> next_secret_label(std::string_view text, std::size_t pos) {
   for (std::optional<Separator> separator = next_separator(text, pos); separator;
-       separator = next_separator(text, separator->at + 1)) {
+       separator = separator_after(text, *separator)) {
     std::size_t reach = separator->name_end;
     for (std::size_t chars = 0; chars < LONGEST_LABEL && reach > pos; ++chars) {
       std::size_t length = name_char_before(text, reach, is_label_char);
@@ -329,7 +378,7 @@ std::optional<Candidate> next_secret_label(std::string_view text, std::size_t po
 
 std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos) {
   for (std::optional<Separator> separator = next_separator(text, pos); separator;
-       separator = next_separator(text, separator->at + 1)) {
+       separator = separator_after(text, *separator)) {
     std::size_t start = separator->name_end;
     while (std::size_t length = name_char_before(text, start, is_env_name_char)) start -= length;
     if (start >= pos && start < separator->name_end &&

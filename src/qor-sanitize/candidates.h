@@ -54,7 +54,7 @@ std::optional<Candidate> next_query_separator(std::string_view text, std::size_t
 // AUTH_HEADER: the header names.
 std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_t pos);
 // BEARER_TOKEN and BASIC_CREDENTIALS: their scheme words, followed by white
-// space and eight bytes that are not.
+// space and the first eight characters of the credentials.
 std::optional<Candidate> next_bearer_word(std::string_view text, std::size_t pos);
 std::optional<Candidate> next_basic_word(std::string_view text, std::size_t pos);
 // LABELLED_SECRET: a word that spells a label, ending at the white space

@@ -85,22 +85,40 @@ bool rewrite_escapes(std::string_view pattern, std::string* out) {
 // Reads the rules' dialect far enough to know the fewest characters each
 // part can match: alternation, concatenation, groups, classes, escapes and
 // the quantifiers "*", "+", "?", "{m}", "{m,}" and "{m,n}" (each possibly
-// lazy). Anything else it does not know makes it fail.
-class MinLengthReader {
+// lazy). Anything else it does not know makes it fail. On the way it notes
+// the parts of the top-level concatenation, for the tail (see
+// Re2Pattern::tail_start).
+class PatternReader {
  public:
-  explicit MinLengthReader(std::string_view pattern) : pattern_(pattern) {}
+  explicit PatternReader(std::string_view pattern) : pattern_(pattern) {}
 
   std::optional<std::vector<std::size_t>> group_min_chars() {
     if (!alternation() || pos_ != pattern_.size()) return std::nullopt;
     return groups_;
   }
 
+  // Where the tail starts, once the pattern has been read; npos without one.
+  std::size_t tail_start() const {
+    if (top_level_alternation_ || top_level_parts_ < 2) return NPOS;
+    std::size_t inner_groups = groups_.size() - last_part_.groups_before;
+    bool plain_group =
+        !last_part_.quantified && inner_groups == 1 && last_group_at_ == last_part_.start;
+    return inner_groups == 0 || plain_group ? last_part_.start : NPOS;
+  }
+
  private:
+  struct Part {
+    std::size_t start = 0;
+    std::size_t groups_before = 0;
+    bool quantified = false;
+  };
+
   bool at(char c) const { return pos_ < pattern_.size() && pattern_[pos_] == c; }
 
   std::optional<std::size_t> alternation() {
     std::optional<std::size_t> shortest = concatenation();
     while (shortest && at('|')) {
+      if (depth_ == 0) top_level_alternation_ = true;
       ++pos_;
       std::optional<std::size_t> other = concatenation();
       if (!other) return std::nullopt;
@@ -112,10 +130,17 @@ class MinLengthReader {
   std::optional<std::size_t> concatenation() {
     std::size_t total = 0;
     while (pos_ < pattern_.size() && !at('|') && !at(')')) {
+      Part part{pos_, groups_.size()};
       std::optional<std::size_t> atom_length = atom();
+      std::size_t atom_end = pos_;
       std::optional<std::size_t> times = atom_length ? repetitions() : std::nullopt;
       if (!times) return std::nullopt;
       total += *atom_length * *times;
+      if (depth_ == 0) {
+        part.quantified = pos_ != atom_end;
+        last_part_ = part;
+        ++top_level_parts_;
+      }
     }
     return total;
   }
@@ -141,8 +166,11 @@ class MinLengthReader {
     } else {
       index = groups_.size();
       groups_.push_back(0);
+      last_group_at_ = pos_ - 1;
     }
+    ++depth_;
     std::optional<std::size_t> length = alternation();
+    --depth_;
     if (!length || !at(')')) return std::nullopt;
     ++pos_;
     if (index) groups_[*index] = *length;
@@ -206,6 +234,11 @@ class MinLengthReader {
   std::string_view pattern_;
   std::size_t pos_ = 0;
   std::vector<std::size_t> groups_;
+  std::size_t last_group_at_ = NPOS;  // where the last capturing group opened
+  std::size_t depth_ = 0;
+  bool top_level_alternation_ = false;
+  std::size_t top_level_parts_ = 0;
+  Part last_part_;
 };
 
 }  // namespace
@@ -213,12 +246,20 @@ class MinLengthReader {
 std::optional<Re2Pattern> translate_pattern(std::string_view pattern) {
   Re2Pattern result;
   result.flags = take_flags(&pattern);
-  std::optional<std::vector<std::size_t>> groups = MinLengthReader(pattern).group_min_chars();
+  std::string inner;  // the pattern between the boundaries
+  result.leading_word_boundary = take_leading_boundary(&pattern, &inner);
+  result.trailing_word_boundary = take_trailing_boundary(&pattern);
+  inner.append(pattern);
+  PatternReader reader(inner);
+  std::optional<std::vector<std::size_t>> groups = reader.group_min_chars();
   if (!groups) return std::nullopt;
   result.group_min_chars = std::move(*groups);
-  result.leading_word_boundary = take_leading_boundary(&pattern, &result.body);
-  result.trailing_word_boundary = take_trailing_boundary(&pattern);
-  if (!rewrite_escapes(pattern, &result.body)) return std::nullopt;
+  // The tail is a whole part of the top level, outside any class, so the
+  // two halves translate on their own.
+  std::size_t tail = std::min(reader.tail_start(), inner.size());
+  if (!rewrite_escapes(std::string_view(inner).substr(0, tail), &result.body)) return std::nullopt;
+  if (tail < inner.size()) result.tail_start = result.body.size();
+  if (!rewrite_escapes(std::string_view(inner).substr(tail), &result.body)) return std::nullopt;
   return result;
 }
 

@@ -7,7 +7,9 @@
 // "\S" and "\u{" directly, and lifts a "\b" at either end of the pattern out
 // so that the rule layer can emulate it in linear time. A "\b" anywhere else
 // has no emulation and makes the translation fail, as does a pattern whose
-// structure the minimum-length reading below does not follow.
+// structure the minimum-length reading below does not follow. The body's
+// last top-level part is marked when it lets a match's groups be read in
+// two steps (rule.h).
 
 #ifndef QOR_SANITIZE_PATTERN_SYNTAX_H_
 #define QOR_SANITIZE_PATTERN_SYNTAX_H_
@@ -27,6 +29,10 @@ struct Re2Pattern {
   bool trailing_word_boundary = false;  // a "\b" stood after the body
   // The fewest characters each capturing group can match, group 1 first.
   std::vector<std::size_t> group_min_chars;
+  // Where the tail starts in `body`, or npos. The tail is the last part of
+  // a body that is a concatenation of two parts or more: a capturing group
+  // without a quantifier or groups of its own, or a part without groups.
+  std::size_t tail_start = std::string::npos;
 };
 
 std::optional<Re2Pattern> translate_pattern(std::string_view pattern);

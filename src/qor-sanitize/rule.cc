@@ -64,19 +64,60 @@ struct Rule::Compiled {
         leading_boundary(translated.leading_word_boundary),
         trailing_boundary(translated.trailing_word_boundary),
         group_min_chars(translated.group_min_chars),
-        groups(1 + group_min_chars.size()) {}
+        groups(1 + group_min_chars.size()) {
+    if (translated.tail_start == std::string::npos || groups == 1) return;
+    const std::string& body = translated.body;
+    head = std::make_unique<RE2>(translated.flags + body.substr(0, translated.tail_start), options);
+    tail = std::make_unique<RE2>(translated.flags + body.substr(translated.tail_start), options);
+  }
+
+  bool ok() const {
+    if (!re.ok() || groups > RuleMatch::MAX_GROUPS) return false;
+    return head == nullptr || (head->ok() && tail->ok());
+  }
 
   // RE2's match of [pos, end of text) into `match`.
-  bool match(std::string_view text, std::size_t pos, RE2::Anchor anchor, RuleMatch* match) const {
+  bool match_pattern(std::string_view text, std::size_t pos, RE2::Anchor anchor,
+                     RuleMatch* match) const {
     std::array<re2::StringPiece, RuleMatch::MAX_GROUPS> pieces;
     if (!re.Match(text, pos, text.size(), anchor, pieces.data(), static_cast<int>(groups))) {
       return false;
     }
+    set_groups(pieces, match);
+    return true;
+  }
+
+  // The match anchored at `start`. RE2 reports the groups of a long match
+  // with its slowest matcher, over the whole match; with a tail, the head's
+  // groups come from its own short match and the tail needs only its end,
+  // which RE2's DFA finds. Leftmost-first matching tries the head's choices
+  // in order and the tail after each, so when the tail matches after the
+  // head's first choice, that is the pattern's match, groups and all;
+  // otherwise the whole pattern decides.
+  bool match_anchored(std::string_view text, std::size_t start, RuleMatch* match) const {
+    if (head == nullptr) return match_pattern(text, start, RE2::ANCHOR_START, match);
+    std::array<re2::StringPiece, RuleMatch::MAX_GROUPS> pieces;
+    int head_groups = 1 + head->NumberOfCapturingGroups();
+    if (!head->Match(text, start, text.size(), RE2::ANCHOR_START, pieces.data(), head_groups)) {
+      return false;
+    }
+    std::size_t tail_start = start + pieces[0].size();
+    re2::StringPiece tail_match;
+    if (!tail->Match(text, tail_start, text.size(), RE2::ANCHOR_START, &tail_match, 1)) {
+      return match_pattern(text, start, RE2::ANCHOR_START, match);
+    }
+    pieces[0] = re2::StringPiece(text.data() + start, tail_start - start + tail_match.size());
+    if (tail->NumberOfCapturingGroups() != 0) pieces[head_groups] = tail_match;
+    set_groups(pieces, match);
+    return true;
+  }
+
+  void set_groups(const std::array<re2::StringPiece, RuleMatch::MAX_GROUPS>& pieces,
+                  RuleMatch* match) const {
     for (std::size_t i = 0; i < groups; ++i) {
       match->groups_[i] = std::string_view(pieces[i].data(), pieces[i].size());
     }
     match->count_ = groups;
-    return true;
   }
 
   RE2 re;
@@ -84,6 +125,9 @@ struct Rule::Compiled {
   bool trailing_boundary;
   std::vector<std::size_t> group_min_chars;
   std::size_t groups;
+  // The pattern cut before its tail, and the tail alone; null without a tail.
+  std::unique_ptr<RE2> head;
+  std::unique_ptr<RE2> tail;
 };
 
 const Rule::Compiled& Rule::compiled() const {
@@ -98,7 +142,7 @@ const Rule::Compiled& Rule::compiled() const {
     options.set_log_errors(false);
     options.set_max_mem(RE2_MAX_MEM);
     auto compiled = std::make_unique<Compiled>(*translated, options);
-    if (!compiled->re.ok() || compiled->groups > RuleMatch::MAX_GROUPS) {
+    if (!compiled->ok()) {
       throw std::logic_error(std::string(label_));
     }
     compiled_ = compiled.release();
@@ -110,7 +154,7 @@ std::optional<RuleMatch> Rule::match_at(std::string_view text, std::size_t start
   const Compiled& c = compiled();
   if (c.leading_boundary && !is_word_boundary(text, start)) return std::nullopt;
   RuleMatch match;
-  if (!c.match(text, start, RE2::ANCHOR_START, &match)) return std::nullopt;
+  if (!c.match_anchored(text, start, &match)) return std::nullopt;
   if (c.trailing_boundary &&
       !end_at_trailing_boundary(text, c.group_min_chars,
                                 std::span(match.groups_.data(), match.count_))) {
@@ -121,7 +165,7 @@ std::optional<RuleMatch> Rule::match_at(std::string_view text, std::size_t start
 
 std::optional<RuleMatch> Rule::search(std::string_view text, std::size_t pos) const {
   RuleMatch match;
-  if (!compiled().match(text, pos, RE2::UNANCHORED, &match)) return std::nullopt;
+  if (!compiled().match_pattern(text, pos, RE2::UNANCHORED, &match)) return std::nullopt;
   return match;
 }
 

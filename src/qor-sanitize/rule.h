@@ -14,6 +14,12 @@
 // match, which is read from the pattern. Both need a finder. A rule without
 // a finder searches the text with RE2 directly.
 //
+// An anchored match of a pattern with a tail (pattern_syntax.h) takes the
+// groups before the tail from a match of the rest alone and only the end of
+// the tail from RE2's DFA, falling back on the whole pattern where the tail
+// fails; the groups are RE2's own, and a long match no longer costs RE2's
+// slowest matcher over its whole length.
+//
 // Failures: a built-in pattern that does not translate or compile is a
 // programming error, and its first use throws std::logic_error carrying the
 // rule's label. Everything else has a value: no match is std::nullopt or

@@ -55,25 +55,76 @@ std::string mark_matches(const Rule& rule, std::string_view text) {
   return rule.replace_all(text, mark).value_or(std::string(text));
 }
 
-TEST(CandidatesTest, FindersNeverChangeTheMatches) {
-  std::vector<const Rule*> rules = internal::rules_with_finders();
+// The same patterns with the finder that tries every position, in the order
+// of `internal::rules_with_finders`.
+const std::deque<Rule>& plain_rules() {
   // Never freed, like the rules themselves, which keep their compiled form
   // for the life of the process.
-  static const std::deque<Rule>* plain_rules = [&rules] {
-    auto* plain = new std::deque<Rule>;
-    for (const Rule* rule : rules) {
-      plain->emplace_back("plain", rule->pattern(), internal::every_position);
+  static const std::deque<Rule>* plain = [] {
+    auto* rules = new std::deque<Rule>;
+    for (const Rule* rule : internal::rules_with_finders()) {
+      rules->emplace_back("plain", rule->pattern(), internal::every_position);
     }
-    return plain;
+    return rules;
   }();
+  return *plain;
+}
+
+void expect_same_matches(std::string_view text) {
+  std::vector<const Rule*> rules = internal::rules_with_finders();
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    ASSERT_EQ(mark_matches(*rules[i], text), mark_matches(plain_rules()[i], text))
+        << rules[i]->label() << " on: " << text;
+  }
+}
+
+TEST(CandidatesTest, FindersNeverChangeTheMatches) {
   Fragments fragments;
   for (int round = 0; round < 20000; ++round) {
-    std::string text = fragments.text();
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-      ASSERT_EQ(mark_matches(*rules[i], text), mark_matches((*plain_rules)[i], text))
-          << rules[i]->label() << " on: " << text;
+    ASSERT_NO_FATAL_FAILURE(expect_same_matches(fragments.text()));
+  }
+}
+
+// Finders cross a run of one separator byte in a single step, eight bytes at
+// a time: runs shorter than, as long as and just past such steps, between
+// what may end or start a match.
+TEST(CandidatesTest, FindersCrossSeparatorRuns) {
+  const std::string_view befores[] = {
+      "", "password", "\"key\"", "https", "Authorization", "DB_SECRET ", "x"};
+  const std::string_view afters[] = {"", "x", "\"v\"", "//user@host", " v", "password: v"};
+  for (std::string_view before : befores) {
+    for (char separator : {':', '='}) {
+      for (std::size_t length : {1, 2, 7, 8, 9, 16, 17}) {
+        for (std::string_view after : afters) {
+          std::string text = std::string(before) + std::string(length, separator);
+          ASSERT_NO_FATAL_FAILURE(expect_same_matches(text.append(after)));
+        }
+      }
     }
   }
+}
+
+// The scheme word finders look at the first eight characters of the
+// credentials: every character the classes take, the folding letters that
+// "(?i)" adds to them, and one character short or out of class.
+TEST(CandidatesTest, SchemeWordFindersReadTheCredentialsClasses) {
+  const std::string_view texts[] = {
+      "Bearer AZaz09._",
+      "Bearer ~+/=-~+/=",
+      "Bearer ab_cdefgh",
+      "Bearer abcdefg",
+      "Bearer abcdefg\u00E9",
+      "bearer \u017F\u212Aabcdef",
+      "bearer\t\u00A0abcdefgh",
+      "Basic AZaz09+/=",
+      "Basic ab_cdefgh",
+      "Basic ab-cdefgh",
+      "basic\u3000\u212A\u212A\u212A\u212A\u212A\u212A\u212A\u212A",
+      "ba\u017Fic abcdefg=",
+      "Basic abcdefg\n",
+      "Bearer abcdefgh Basic abc.defgh",
+  };
+  for (std::string_view text : texts) ASSERT_NO_FATAL_FAILURE(expect_same_matches(text));
 }
 
 }  // namespace

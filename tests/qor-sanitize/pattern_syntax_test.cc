@@ -56,5 +56,42 @@ TEST(PatternSyntaxTest, LiftsBoundariesAtTheEndsOnly) {
   EXPECT_FALSE(translate_pattern(R"re((a)re"));
 }
 
+// The tail, as the body's text from where it starts; "" without one.
+std::string tail_of(std::string_view pattern) {
+  std::optional<Re2Pattern> translated = translate_pattern(pattern);
+  if (!translated) return "untranslatable";
+  if (translated->tail_start == std::string::npos) return "";
+  return translated->body.substr(translated->tail_start);
+}
+
+TEST(PatternSyntaxTest, MarksATailOnlyWhereItsEndTellsItsGroups) {
+  struct Case {
+    std::string_view pattern;
+    std::string tail;
+  };
+  const std::string white_space = "[" + std::string(WHITE_SPACE_CLASS) + "]";
+  const Case cases[] = {
+      {R"re((a)(b))re", "(b)"},
+      {R"re((a)[^x]*)re", "[^x]*"},
+      {R"re((a)(?:b|c))re", "(?:b|c)"},
+      {R"re((?i)\b(a)(b\s)\b)re", "(b" + white_space + ")"},
+      {R"re(^(a)$)re", "$"},
+      {R"re((\bab)(c))re", "(c)"},
+      {R"re((a)(b)*)re", ""},  // a repeated group reports its last round
+      {R"re((a)(b)?)re", ""},
+      {R"re((a)(?:(b)))re", ""},  // the group is not the whole part
+      {R"re((a)((b)c))re", ""},   // a group inside the tail
+      {R"re((a)|(b))re", ""},
+      {R"re((ab))re", ""},
+      {R"re(\b(a))re", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tail_of(c.pattern), c.tail) << c.pattern;
+}
+
+TEST(PatternSyntaxTest, LabelledSecretsValueIsItsTail) {
+  EXPECT_EQ(tail_of(LABELLED_SECRET.pattern()),
+            R"re(("[^"\r\n]*"|'[^'\r\n]*'|[^)re" + std::string(WHITE_SPACE_CLASS) + ",;]+)");
+}
+
 }  // namespace
 }  // namespace qor

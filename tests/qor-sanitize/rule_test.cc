@@ -1,0 +1,96 @@
+// A rule reads the groups of an anchored match in two steps when its pattern
+// has a tail: the head's own match, then the tail's end. That must give the
+// very groups RE2 reports for the whole pattern, also where the head's first
+// choice leaves the tail nothing to match and a later choice does. Each
+// pattern is held, at every start in many texts, against RE2 searching it.
+
+#include "qor-sanitize/rule.h"
+
+#include <gtest/gtest.h>
+#include <re2/re2.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qor-sanitize/pattern_syntax.h"
+
+namespace qor {
+namespace {
+
+// Every pattern has a tail; the comments say what the head's first choice
+// does to it.
+const Rule RULES[] = {
+    {"alternative", "(a|ab)(b)", internal::every_position},          // "a" first
+    {"greedy", "(a*)(a)", internal::every_position},                 // eats the tail
+    {"lazy", "(a*?)(ab)", internal::every_position},                 // takes too little
+    {"repeated group", "((?:a|b)*)(b+)", internal::every_position},  // eats the tail
+    {"last iteration", "(a|b)*(b)", internal::every_position},       // eats the tail
+    {"optional head", "(:)?(a|ab)(b)", internal::every_position},    // "a" first
+    {"empty tail", "(a+)(b?)", internal::every_position},
+    {"plain tail", "(\\s*)(:+)[^:]*", internal::every_position},
+    {"alternatives in the tail", "(a)(?:b|ab)", internal::every_position},
+    {"end of text", "(a|ab)(b*)$", internal::every_position},
+    {"folded", "(?i)(A|AB)(B)", internal::every_position},
+};
+
+// Each group as "offset:text", or "-" when it took no part.
+using Groups = std::vector<std::string>;
+
+std::string group_text(std::string_view text, const char* data, std::size_t size) {
+  if (data == nullptr) return "-";
+  return std::to_string(data - text.data()) + ":" + std::string(data, size);
+}
+
+Groups found_by_rule(const Rule& rule, std::string_view text, std::size_t pos) {
+  std::optional<RuleMatch> match = rule.find(text, pos);
+  Groups groups;
+  for (std::size_t i = 0; match && i < match->group_count(); ++i) {
+    groups.push_back(group_text(text, (*match)[i].data(), (*match)[i].size()));
+  }
+  return groups;
+}
+
+Groups found_by_re2(const RE2& re, std::string_view text, std::size_t pos) {
+  std::vector<re2::StringPiece> pieces(1 + static_cast<std::size_t>(re.NumberOfCapturingGroups()));
+  Groups groups;
+  if (re.Match(text, pos, text.size(), RE2::UNANCHORED, pieces.data(),
+               static_cast<int>(pieces.size()))) {
+    for (const re2::StringPiece& piece : pieces) {
+      groups.push_back(group_text(text, piece.data(), piece.size()));
+    }
+  }
+  return groups;
+}
+
+// Every text of up to six characters over a small alphabet.
+std::vector<std::string> all_short_texts() {
+  static constexpr std::string_view ALPHABET = "ab: ";
+  std::vector<std::string> texts = {""};
+  for (std::size_t begin = 0, length = 0; length < 6; ++length) {
+    std::size_t end = texts.size();
+    for (std::size_t i = begin; i < end; ++i) {
+      for (char c : ALPHABET) texts.push_back(texts[i] + c);
+    }
+    begin = end;
+  }
+  return texts;
+}
+
+TEST(RuleTest, GroupsReadInTwoStepsAreRe2sOwn) {
+  std::vector<std::string> texts = all_short_texts();
+  for (const Rule& rule : RULES) {
+    std::optional<Re2Pattern> translated = translate_pattern(rule.pattern());
+    ASSERT_TRUE(translated && translated->tail_start != std::string::npos) << rule.label();
+    RE2 re(translated->flags + translated->body);
+    for (const std::string& text : texts) {
+      for (std::size_t pos = 0; pos <= text.size(); ++pos) {
+        ASSERT_EQ(found_by_rule(rule, text, pos), found_by_re2(re, text, pos))
+            << rule.label() << " on \"" << text << "\" from " << pos;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor

@@ -390,31 +390,38 @@ std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos) {
 }
 
 std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t pos) {
-  static constexpr ByteSet FIRST("sxgnA");
-  for (std::size_t i = FIRST.find_in(text, pos); i != NPOS; i = FIRST.find_in(text, i + 1)) {
-    std::string_view rest = text.substr(i);
-    bool prefix = false;
-    switch (rest[0]) {
-      case 's':
-        prefix = rest.starts_with("sk-");
-        break;
-      case 'x':
-        prefix = rest.starts_with("xai-") ||
-                 (rest.size() >= 5 && rest.starts_with("xox") &&
-                  std::strchr("baprs", rest[3]) != nullptr && rest[4] == '-');
-        break;
-      case 'g':
-        prefix = rest.starts_with("github_pat_") || rest.starts_with("glpat-") ||
-                 (rest.size() >= 4 && rest.starts_with("gh") &&
-                  std::strchr("pousr", rest[2]) != nullptr && rest[3] == '_');
-        break;
-      case 'n':
-        prefix = rest.starts_with("npm_");
-        break;
-      default:
-        prefix = rest.starts_with("AKIA") || rest.starts_with("ASIA") || rest.starts_with("AIza");
+  // Each prefix holds a "-" or "_" a few bytes in, or starts with "A",
+  // bytes far rarer in ordinary text than the prefixes' first letters. Its
+  // first such byte is its anchor; prefixes hold no other prefix's anchor
+  // before their own, so the first anchor with a prefix gives the earliest
+  // start.
+  struct Prefix {
+    std::string_view spelling;  // "?" stands for any of `variants`
+    std::size_t anchor;         // where its "-", "_" or "A" is
+    std::string_view variants = {};
+  };
+  static constexpr Prefix PREFIXES[] = {
+      {"github_pat_", 6}, {"glpat-", 5},
+      {"xox?-", 4, "baprs"}, {"xai-", 3}, {"gh?_", 3, "pousr"},
+      {"npm_", 3}, {"sk-", 2}, {"AKIA", 0}, {"ASIA", 0}, {"AIza", 0},
+  };
+  auto spells = [text](std::size_t start, const Prefix& prefix) {
+    if (text.size() - start < prefix.spelling.size()) return false;
+    for (std::size_t i = 0; i < prefix.spelling.size(); ++i) {
+      char want = prefix.spelling[i];
+      char have = text[start + i];
+      if (want == '?' ? prefix.variants.find(have) == std::string_view::npos : want != have) {
+        return false;
+      }
     }
-    if (prefix) return at(text, i);
+    return true;
+  };
+  static constexpr ByteSet ANCHORS("-_A");
+  for (std::size_t i = ANCHORS.find_in(text, pos); i != NPOS; i = ANCHORS.find_in(text, i + 1)) {
+    for (const Prefix& prefix : PREFIXES) {
+      if (i < pos + prefix.anchor || text[i] != prefix.spelling[prefix.anchor]) continue;
+      if (spells(i - prefix.anchor, prefix)) return at(text, i - prefix.anchor);
+    }
   }
   return std::nullopt;
 }

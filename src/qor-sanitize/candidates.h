@@ -63,7 +63,8 @@ std::optional<Candidate> next_secret_label(std::string_view text, std::size_t po
 // ENV_SECRET: the start of a run of name characters holding one of the
 // rule's words, ending at the white space ahead of an "=" or ":".
 std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos);
-// VENDOR_KEY: the nine vendor prefixes.
+// VENDOR_KEY: the nine vendor prefixes, found from the "-", "_" or "A" each
+// holds.
 std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t pos);
 
 namespace internal {

@@ -24,7 +24,9 @@ ToolText run_tool(std::string_view name, const Settings& settings) {
   auto tool = std::find_if(COMPANION_TOOLS.begin(), COMPANION_TOOLS.end(),
                            [name](const CompanionTool& t) { return t.name == name; });
   if (tool == COMPANION_TOOLS.end()) {
-    return {true, std::string(UNKNOWN_TOOL_PREFIX).append(name)};
+    std::string text(UNKNOWN_TOOL_PREFIX);
+    text.append(name);
+    return {true, std::move(text)};
   }
   return tool->run(name, settings);
 }

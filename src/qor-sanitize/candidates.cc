@@ -389,39 +389,53 @@ std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos) {
   return std::nullopt;
 }
 
+namespace {
+
+// The start of the vendor prefix whose first "-" or "_", or leading "A",
+// is at `anchor`; NPOS when there is none. The byte before the anchor tells
+// the prefixes apart, so one of them is checked.
+std::size_t vendor_prefix_start(std::string_view text, std::size_t anchor) {
+  auto spelled_at = [text](std::size_t start, std::string_view prefix) {
+    return text.substr(start).starts_with(prefix) ? start : NPOS;
+  };
+  // The prefix that ends at the anchor.
+  auto ending_at_anchor = [&](std::string_view prefix) {
+    return anchor + 1 >= prefix.size() ? spelled_at(anchor + 1 - prefix.size(), prefix) : NPOS;
+  };
+  auto one_of = [](char c, std::string_view set) { return set.find(c) != std::string_view::npos; };
+  if (text[anchor] == 'A') {
+    for (std::string_view prefix : {"AKIA", "ASIA", "AIza"}) {
+      if (spelled_at(anchor, prefix) != NPOS) return anchor;
+    }
+    return NPOS;
+  }
+  if (anchor == 0) return NPOS;
+  char before = text[anchor - 1];
+  if (text[anchor] == '-') {
+    if (before == 'k') return ending_at_anchor("sk-");
+    if (before == 'i') return ending_at_anchor("xai-");
+    if (before == 't') return ending_at_anchor("glpat-");
+    if (one_of(before, "baprs") && anchor >= 4) return spelled_at(anchor - 4, "xox");
+    return NPOS;
+  }
+  if (before == 'b') return anchor >= 6 ? spelled_at(anchor - 6, "github_pat_") : NPOS;
+  if (before == 'm') return ending_at_anchor("npm_");
+  if (one_of(before, "pousr") && anchor >= 3) return spelled_at(anchor - 3, "gh");
+  return NPOS;
+}
+
+}  // namespace
+
 std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t pos) {
   // Each prefix holds a "-" or "_" a few bytes in, or starts with "A",
   // bytes far rarer in ordinary text than the prefixes' first letters. Its
-  // first such byte is its anchor; prefixes hold no other prefix's anchor
-  // before their own, so the first anchor with a prefix gives the earliest
-  // start.
-  struct Prefix {
-    std::string_view spelling;  // "?" stands for any of `variants`
-    std::size_t anchor;         // where its "-", "_" or "A" is
-    std::string_view variants = {};
-  };
-  static constexpr Prefix PREFIXES[] = {
-      {"github_pat_", 6}, {"glpat-", 5},
-      {"xox?-", 4, "baprs"}, {"xai-", 3}, {"gh?_", 3, "pousr"},
-      {"npm_", 3}, {"sk-", 2}, {"AKIA", 0}, {"ASIA", 0}, {"AIza", 0},
-  };
-  auto spells = [text](std::size_t start, const Prefix& prefix) {
-    if (text.size() - start < prefix.spelling.size()) return false;
-    for (std::size_t i = 0; i < prefix.spelling.size(); ++i) {
-      char want = prefix.spelling[i];
-      char have = text[start + i];
-      if (want == '?' ? prefix.variants.find(have) == std::string_view::npos : want != have) {
-        return false;
-      }
-    }
-    return true;
-  };
+  // first such byte is its anchor. No prefix starts inside another one up
+  // to its anchor, so the first anchor with a prefix gives the earliest
+  // start, and a failed one lets the search go on after its anchor.
   static constexpr ByteSet ANCHORS("-_A");
   for (std::size_t i = ANCHORS.find_in(text, pos); i != NPOS; i = ANCHORS.find_in(text, i + 1)) {
-    for (const Prefix& prefix : PREFIXES) {
-      if (i < pos + prefix.anchor || text[i] != prefix.spelling[prefix.anchor]) continue;
-      if (spells(i - prefix.anchor, prefix)) return at(text, i - prefix.anchor);
-    }
+    std::size_t start = vendor_prefix_start(text, i);
+    if (start != NPOS && start >= pos) return Candidate{start, i + 1};
   }
   return std::nullopt;
 }

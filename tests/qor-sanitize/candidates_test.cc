@@ -127,5 +127,25 @@ TEST(CandidatesTest, SchemeWordFindersReadTheCredentialsClasses) {
   for (std::string_view text : texts) ASSERT_NO_FATAL_FAILURE(expect_same_matches(text));
 }
 
+// The vendor prefix finder starts from the "-", "_" or "A" each prefix
+// holds and tells the prefixes apart by the byte before it: every spelling,
+// with what may stand before and after it.
+TEST(CandidatesTest, VendorPrefixFinderKnowsEverySpelling) {
+  const std::string_view prefixes[] = {
+      "sk-",   "sk-proj-", "xai-",  "ghp_",  "gho_",  "ghu_",  "ghs_",  "ghr_",  "ghx_",
+      "github_pat_", "glpat-", "npm_", "xoxb-", "xoxa-", "xoxp-", "xoxr-", "xoxs-", "xoxo-",
+      "AKIA", "ASIA", "AIza", "AKI", "k-", "_"};
+  const std::string_view befores[] = {"", " ", "x", "-", "_", "A", "sk"};
+  const std::string_view afters[] = {"ABCDEFGH12345678abcdefgh", "ABCDEFG", "-_A sk-"};
+  for (std::string_view prefix : prefixes) {
+    for (std::string_view before : befores) {
+      for (std::string_view after : afters) {
+        std::string text = std::string(before) + std::string(prefix) + std::string(after);
+        ASSERT_NO_FATAL_FAILURE(expect_same_matches(text));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -195,12 +195,13 @@ def mixed_requests():
     ]
 
 
-def resident_bytes(pid):
+def status_bytes(pid, field):
+    """A memory figure of the process's status file, such as VmRSS or VmHWM."""
     with open(f"/proc/{pid}/status", encoding="ascii") as status:
         for line in status:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) * 1024
-    raise BrokenMeasurement("no VmRSS")
+    raise BrokenMeasurement(f"no {field}")
 
 
 def measure_many_requests(args, tmp, rows):
@@ -241,7 +242,7 @@ def measure_many_requests(args, tmp, rows):
     samples = []
     while proc.poll() is None:
         try:
-            samples.append((replies[0], resident_bytes(proc.pid)))
+            samples.append((replies[0], status_bytes(proc.pid, "VmRSS")))
         except (OSError, BrokenMeasurement):
             break
         time.sleep(0.05)
@@ -264,14 +265,6 @@ def measure_many_requests(args, tmp, rows):
                   growth <= MB))
 
 
-def peak_resident_bytes(pid):
-    with open(f"/proc/{pid}/status", encoding="ascii") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1]) * 1024
-    raise BrokenMeasurement("no VmHWM")
-
-
 def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
@@ -290,7 +283,7 @@ def hosts_run(args, config, timeout):
     reader.start()
     reader.join(timeout)
     seconds = time.monotonic() - start
-    peak = peak_resident_bytes(proc.pid)
+    peak = status_bytes(proc.pid, "VmHWM")
     cpu = cpu_seconds(proc.pid)
     proc.kill()
     reader.join()

@@ -19,7 +19,8 @@ constexpr std::size_t KEPT_CAPACITY = 1024 * 1024;
 LineReader::Status LineReader::next(std::string_view& line) {
   for (;;) {
     const char* data = buffer_.get();
-    const void* feed = end_ == scanned_ ? nullptr : std::memchr(data + scanned_, '\n', end_ - scanned_);
+    const void* feed =
+        end_ == scanned_ ? nullptr : std::memchr(data + scanned_, '\n', end_ - scanned_);
     if (feed != nullptr) {
       std::size_t at = static_cast<const char*>(feed) - data;
       line = std::string_view(data + begin_, at - begin_);

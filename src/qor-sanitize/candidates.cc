@@ -231,6 +231,40 @@ std::optional<Candidate> next_scheme_word(std::string_view text, std::size_t pos
   return std::nullopt;
 }
 
+// The start of the vendor prefix whose first "-" or "_", or leading "A",
+// is at `anchor`; NPOS when there is none. The byte before the anchor tells
+// the prefixes apart, so one of them is checked.
+std::size_t vendor_prefix_start(std::string_view text, std::size_t anchor) {
+  auto spelled_at = [text](std::size_t start, std::string_view prefix) {
+    return text.substr(start).starts_with(prefix) ? start : NPOS;
+  };
+  // The prefix that ends at the anchor.
+  auto ending_at_anchor = [&](std::string_view prefix) {
+    return anchor + 1 >= prefix.size() ? spelled_at(anchor + 1 - prefix.size(), prefix) : NPOS;
+  };
+  auto one_of = [](char c, std::string_view set) { return set.find(c) != std::string_view::npos; };
+  if (text[anchor] == 'A') {
+    for (std::string_view prefix : {"AKIA", "ASIA", "AIza"}) {
+      if (spelled_at(anchor, prefix) != NPOS) return anchor;
+    }
+    return NPOS;
+  }
+  if (anchor == 0) return NPOS;
+  char before = text[anchor - 1];
+  if (text[anchor] == '-') {
+    if (before == 'k') return ending_at_anchor("sk-");
+    if (before == 'i') return ending_at_anchor("xai-");
+    if (before == 't') return ending_at_anchor("glpat-");
+    if (one_of(before, "baprs") && anchor >= 4) return spelled_at(anchor - 4, "xox");
+    return NPOS;
+  }
+  if (before == 'b') return anchor >= 6 ? spelled_at(anchor - 6, "github_pat_") : NPOS;
+  if (before == 'm') return ending_at_anchor("npm_");
+  if (one_of(before, "pousr") && anchor >= 3) return spelled_at(anchor - 3, "gh");
+  return NPOS;
+}
+
+
 }  // namespace
 
 std::optional<Candidate> next_invisible_char(std::string_view text, std::size_t pos) {
@@ -388,43 +422,6 @@ std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos) {
   }
   return std::nullopt;
 }
-
-namespace {
-
-// The start of the vendor prefix whose first "-" or "_", or leading "A",
-// is at `anchor`; NPOS when there is none. The byte before the anchor tells
-// the prefixes apart, so one of them is checked.
-std::size_t vendor_prefix_start(std::string_view text, std::size_t anchor) {
-  auto spelled_at = [text](std::size_t start, std::string_view prefix) {
-    return text.substr(start).starts_with(prefix) ? start : NPOS;
-  };
-  // The prefix that ends at the anchor.
-  auto ending_at_anchor = [&](std::string_view prefix) {
-    return anchor + 1 >= prefix.size() ? spelled_at(anchor + 1 - prefix.size(), prefix) : NPOS;
-  };
-  auto one_of = [](char c, std::string_view set) { return set.find(c) != std::string_view::npos; };
-  if (text[anchor] == 'A') {
-    for (std::string_view prefix : {"AKIA", "ASIA", "AIza"}) {
-      if (spelled_at(anchor, prefix) != NPOS) return anchor;
-    }
-    return NPOS;
-  }
-  if (anchor == 0) return NPOS;
-  char before = text[anchor - 1];
-  if (text[anchor] == '-') {
-    if (before == 'k') return ending_at_anchor("sk-");
-    if (before == 'i') return ending_at_anchor("xai-");
-    if (before == 't') return ending_at_anchor("glpat-");
-    if (one_of(before, "baprs") && anchor >= 4) return spelled_at(anchor - 4, "xox");
-    return NPOS;
-  }
-  if (before == 'b') return anchor >= 6 ? spelled_at(anchor - 6, "github_pat_") : NPOS;
-  if (before == 'm') return ending_at_anchor("npm_");
-  if (one_of(before, "pousr") && anchor >= 3) return spelled_at(anchor - 3, "gh");
-  return NPOS;
-}
-
-}  // namespace
 
 std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t pos) {
   // Each prefix holds a "-" or "_" a few bytes in, or starts with "A",

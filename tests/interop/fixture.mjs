@@ -11,6 +11,17 @@ export const SERVER_BINARY =
   process.env.QOR_COMPANION_BINARY ||
   fileURLToPath(new URL('../../build/release/qor-companion', import.meta.url));
 
+// The command prefix that starts a binary built for another machine (an
+// emulator such as qemu, or wine), from QOR_COMPANION_EMULATOR as a JSON
+// array of strings; empty for a binary of this machine.
+const EMULATOR = JSON.parse(process.env.QOR_COMPANION_EMULATOR || '[]');
+
+// The command and arguments that start `binary` with `args` on this machine.
+export function launch(binary, args = []) {
+  if (EMULATOR.length === 0) return { command: binary, args };
+  return { command: EMULATOR[0], args: [...EMULATOR.slice(1), binary, ...args] };
+}
+
 // A directory removed when the process exits.
 export function scratchDirectory(prefix) {
   const directory = mkdtempSync(join(tmpdir(), prefix));

@@ -1,13 +1,16 @@
-// Reading files without ever waiting on what the path names.
+// The platform layer: files read without ever waiting on what the path
+// names, the environment, and paths.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "qor-companion/platform.h"
+#include "qor-platform/platform.h"
+#include "environment.h"
 #include "temp_dir.h"
 
 namespace qor {
@@ -72,6 +75,45 @@ TEST(ReadRegularFile, APrefixStopsAtTheBoundOrTheEnd) {
   EXPECT_EQ(*read_regular_file_prefix(path, 11), "0123456789");
   EXPECT_EQ(*read_regular_file_prefix(path, 0), "");
   EXPECT_EQ(*(read_regular_file_prefix(dir.write("empty", ""), 5)), "");
+}
+
+TEST(RegularFileExists, OnlyARegularFileWithLinksFollowed) {
+  testing::TempDir dir;
+  auto file = dir.write("file", "x");
+  EXPECT_TRUE(regular_file_exists(file));
+  EXPECT_FALSE(regular_file_exists(dir.path()));
+  EXPECT_FALSE(regular_file_exists(dir.path() / "missing"));
+  EXPECT_FALSE(regular_file_exists(""));
+}
+
+TEST(CreateDirectoryWithParents, CreatesEveryMissingParentAndAcceptsWhatExists) {
+  testing::TempDir dir;
+  auto nested = join_path(join_path(dir.path(), "a"), "b");
+  EXPECT_TRUE(create_directory_with_parents(nested).has_value());
+  EXPECT_TRUE(std::filesystem::is_directory(nested));
+  EXPECT_TRUE(create_directory_with_parents(nested).has_value());
+  EXPECT_TRUE(create_directory_with_parents("").has_value());
+  auto blocked = join_path(dir.write("file", "x"), "sub");
+  EXPECT_FALSE(create_directory_with_parents(blocked).has_value());
+}
+
+TEST(Paths, JoinUsesThePlatformSeparatorAndUtf8RoundTrips) {
+  const std::string text = "dir-\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80";
+  std::filesystem::path base = platform_path(text);
+  EXPECT_EQ(display_path(base), text);
+  std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  EXPECT_EQ(display_path(join_path(base, "qor")), text + separator + "qor");
+  EXPECT_EQ(display_path(join_path(".", ".config")), "." + separator + ".config");
+}
+
+TEST(ReadEnvironment, ValuesInTheOrderOfTheNames) {
+  testing::ScopedEnvironment environment({{"QOR_TEST_A", "1"}, {"QOR_TEST_B", ""}});
+  std::array<std::string_view, 3> names = {"QOR_TEST_B", "QOR_TEST_UNSET", "QOR_TEST_A"};
+  auto values = read_environment(names);
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0], "");
+  EXPECT_EQ(values[1], std::nullopt);
+  EXPECT_EQ(values[2], "1");
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ namespace qor {
 // the text, while pages that stay untouched still cost no memory.
 template <typename T>
 std::unique_ptr<T[]> allocate_large_array(std::size_t count) {
-  auto array = std::make_unique_for_overwrite<T[]>(count);
+  // Default-initialised, as make_unique_for_overwrite would give, which
+  // libc++ before 16 lacks.
+  std::unique_ptr<T[]> array(new T[count]);
   advise_huge_pages(array.get(), count * sizeof(T));
   return array;
 }

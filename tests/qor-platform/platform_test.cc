@@ -16,6 +16,16 @@
 namespace qor {
 namespace {
 
+#ifdef _WIN32
+constexpr bool WINDOWS = true;
+constexpr const char* NULL_DEVICE = "NUL";
+constexpr const char* ENDLESS_DEVICE = "CON";  // the console: input never ends
+#else
+constexpr bool WINDOWS = false;
+constexpr const char* NULL_DEVICE = "/dev/null";
+constexpr const char* ENDLESS_DEVICE = "/dev/zero";
+#endif
+
 // Everything read_regular_file hands over, and the outcome.
 struct Pieces {
   OrError<FileRead> outcome;
@@ -39,7 +49,7 @@ TEST(ReadRegularFile, AnythingButARegularFileIsNeitherWaitedForNorRead) {
   testing::TempDir dir;
   const std::filesystem::path fifo = dir.path() / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::filesystem::path others[] = {fifo, "/dev/zero", "/dev/null", dir.path(),
+  const std::filesystem::path others[] = {fifo, NULL_DEVICE, ENDLESS_DEVICE, dir.path(),
                                           dir.path() / "missing", ""};
   for (const auto& path : others) {
     Pieces pieces = read_pieces(path);
@@ -114,6 +124,24 @@ TEST(ReadEnvironment, ValuesInTheOrderOfTheNames) {
   EXPECT_EQ(values[0], "");
   EXPECT_EQ(values[1], std::nullopt);
   EXPECT_EQ(values[2], "1");
+}
+
+// Windows compares variable names ignoring case and holds values as UTF-16,
+// so a lone surrogate reaches the server as its WTF-8 bytes, which are no
+// UTF-8; POSIX names are bytes and values what was set.
+TEST(ReadEnvironment, NamesAndValuesAsThePlatformHoldsThem) {
+  const std::string lone_surrogate = "a\xED\xA0\x80" "b";
+  testing::ScopedEnvironment environment(
+      {{"qor_test_case", "lower"}, {"QOR_TEST_SURROGATE", lone_surrogate}});
+  std::array<std::string_view, 2> names = {"QOR_TEST_CASE", "QOR_TEST_SURROGATE"};
+  auto values = read_environment(names);
+  EXPECT_EQ(values[0], WINDOWS ? std::optional<std::string>("lower") : std::nullopt);
+  EXPECT_EQ(values[1], lone_surrogate);
+}
+
+TEST(Paths, ALoneSurrogateIsShownAsTheReplacementCharacterOnWindows) {
+  std::filesystem::path path = platform_path("x\xED\xB0\x80");
+  EXPECT_EQ(display_path(path), WINDOWS ? "x\xEF\xBF\xBD" : "x\xED\xB0\x80");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@
 #include "qor-companion/settings.h"
 #include "qor-companion/stdio_loop.h"
 #include "qor-contracts/json.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "qor-platform/platform.h"
 #include "qor-sanitize/sanitize.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {

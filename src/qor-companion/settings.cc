@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "qor-platform/platform.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {

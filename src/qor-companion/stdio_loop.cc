@@ -8,7 +8,7 @@
 #include "qor-companion/settings.h"
 #include "qor-contracts/json.h"
 #include "qor-platform/platform.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {

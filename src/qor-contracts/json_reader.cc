@@ -20,6 +20,7 @@
 #include "qor-contracts/json_node.h"
 #include "qor-contracts/json_numbers.h"
 #include "qor-contracts/json_string_scan.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {
@@ -30,59 +31,11 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 unsigned char byte(char c) { return static_cast<unsigned char>(c); }
 
-// The length of the well-formed UTF-8 sequence that starts at `p` with a
-// byte from 0x80 up, or 0: no overlong forms, no surrogates, nothing beyond
-// U+10FFFF.
-std::size_t utf8_sequence_length(const char* p, const char* end) {
-  unsigned lead = byte(*p);
-  std::size_t length = 0;
-  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(end - p) < length) return 0;
-  if (byte(p[1]) < low || byte(p[1]) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(p[i]) < 0x80 || byte(p[i]) > 0xBF) return 0;
-  }
-  return length;
-}
-
 int hex_digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-char* put_utf8(char32_t code_point, char* out) {
-  auto put = [&out](unsigned bits) { *out++ = static_cast<char>(bits); };
-  if (code_point < 0x80) {
-    put(code_point);
-  } else if (code_point < 0x800) {
-    put(0xC0 | (code_point >> 6));
-    put(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    put(0xE0 | (code_point >> 12));
-    put(0x80 | ((code_point >> 6) & 0x3F));
-    put(0x80 | (code_point & 0x3F));
-  } else {
-    put(0xF0 | (code_point >> 18));
-    put(0x80 | ((code_point >> 12) & 0x3F));
-    put(0x80 | ((code_point >> 6) & 0x3F));
-    put(0x80 | (code_point & 0x3F));
-  }
-  return out;
 }
 
 // Reads the digits of a non-negative integer; false when it exceeds 64 bits.
@@ -249,7 +202,7 @@ class Reader {
       // Multi-byte characters come in runs, the words of a script: each run
       // is checked whole before the next scan.
       do {
-        std::size_t length = utf8_sequence_length(p_, end_);
+        std::size_t length = utf8::well_formed_length(std::string_view(p_, end_ - p_), 0);
         if (length == 0) return false;
         p_ += length;
       } while (p_ != end_ && byte(*p_) >= 0x80);
@@ -311,7 +264,7 @@ class Reader {
       if (!hex_unit(low) || low < 0xDC00 || low > 0xDFFF) return false;
       code_point = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
     }
-    out = put_utf8(code_point, out);
+    out = utf8::encode(code_point, out);
     return true;
   }
 

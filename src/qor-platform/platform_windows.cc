@@ -12,6 +12,7 @@
 
 #include "qor-platform/platform.h"
 #include "qor-platform/platform_internal.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {
@@ -45,24 +46,6 @@ class ScopedHandle {
 bool is_high_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-void append_utf8(std::string& out, char32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
 // UTF-16 as WTF-8; with `replace_lone_surrogates`, as UTF-8 that shows
 // each lone surrogate as U+FFFD instead.
 std::string from_utf16(std::wstring_view units, bool replace_lone_surrogates) {
@@ -75,7 +58,7 @@ std::string from_utf16(std::wstring_view units, bool replace_lone_surrogates) {
     } else if (replace_lone_surrogates && (is_high_surrogate(unit) || is_low_surrogate(unit))) {
       unit = REPLACEMENT_CHARACTER;
     }
-    append_utf8(out, unit);
+    utf8::append(unit, out);
   }
   return out;
 }

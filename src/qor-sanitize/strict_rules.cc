@@ -6,7 +6,7 @@
 
 #include "qor-platform/platform.h"
 #include "qor-sanitize/strict_names.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "qor-sanitize/sanitize.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 #include "temp_dir.h"
 
 namespace qor {

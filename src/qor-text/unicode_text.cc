@@ -1,4 +1,4 @@
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,7 +22,7 @@ struct CodePointRange {
 };
 
 constexpr CodePointRange WORD_CHAR_RANGES[] = {
-#include "qor-sanitize/word_char_ranges.inc"
+#include "qor-text/word_char_ranges.inc"
 };
 
 std::string format_class(const CodePointRange* begin, const CodePointRange* end) {
@@ -71,25 +71,9 @@ bool is_valid_utf8(std::string_view text) {
       ++p;
       continue;
     }
-    int length;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;   // overlong
-      if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;   // overlong
-      if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-    } else {
-      return false;
-    }
-    if (end - p < length || p[1] < low || p[1] > high) return false;
-    for (int i = 2; i < length; ++i) {
-      if (!is_continuation(static_cast<char>(p[i]))) return false;
-    }
+    std::size_t length = utf8::well_formed_length(
+        text, static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text.data())));
+    if (length == 0) return false;
     p += length;
   }
   return true;
@@ -156,22 +140,29 @@ char32_t decode_at(std::string_view text, std::size_t pos) {
   return (lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
 }
 
-void append(char32_t c, std::string& out) {
+char* encode(char32_t c, char* out) {
+  auto put = [&out](char32_t bits) { *out++ = static_cast<char>(bits); };
   if (c < 0x80) {
-    out += static_cast<char>(c);
+    put(c);
   } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    put(0xC0 | (c >> 6));
+    put(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    put(0xE0 | (c >> 12));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    put(0xF0 | (c >> 18));
+    put(0x80 | ((c >> 12) & 0x3F));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
   }
+  return out;
+}
+
+void append(char32_t c, std::string& out) {
+  char bytes[4];
+  out.append(bytes, encode(c, bytes));
 }
 
 }  // namespace utf8

@@ -2,10 +2,10 @@
 // validation, character-level views of valid UTF-8, and the character
 // classes the redaction rules are written for.
 //
-// The sanitizer requires valid UTF-8, so the validator lives here with it;
-// the server checks each line, environment value and file with it before
-// anything else reads the text. Every other function assumes valid UTF-8 and
-// byte offsets that fall on character boundaries.
+// The server checks each environment value and file with the validator
+// before anything else reads it, and the JSON reader takes nothing but
+// well-formed UTF-8. Unless it says otherwise, every other function assumes
+// valid UTF-8 and byte offsets that fall on character boundaries.
 //
 // White space is the Unicode White_Space property (U+0009..U+000D, U+0020,
 // U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F,
@@ -13,8 +13,8 @@
 // define the rules' "\b", are the Alphabetic characters, marks, decimal
 // digits, connector punctuation and the join controls.
 
-#ifndef QOR_SANITIZE_UNICODE_TEXT_H_
-#define QOR_SANITIZE_UNICODE_TEXT_H_
+#ifndef QOR_TEXT_UNICODE_TEXT_H_
+#define QOR_TEXT_UNICODE_TEXT_H_
 
 #include <array>
 #include <cstddef>
@@ -44,7 +44,41 @@ std::size_t previous_char_start(std::string_view text, std::size_t pos);
 // The code point of the character that starts at `pos` (pos < text.size()).
 char32_t decode_at(std::string_view text, std::size_t pos);
 
-// Appends the UTF-8 encoding of the scalar value `c` to `out`.
+// How many bytes a sequence starting with `lead` announces: 2 to 4 for the
+// leads of well-formed sequences, 1 for every other byte.
+constexpr std::size_t announced_length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+// The length of the well-formed sequence of two to four bytes that starts
+// at `pos` (pos < text.size()), or 0: no overlong forms, no surrogates,
+// nothing beyond U+10FFFF, nothing cut short by the end of the text.
+inline std::size_t well_formed_length(std::string_view text, std::size_t pos) {
+  auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(pos);
+  std::size_t length = announced_length(lead);
+  if (length == 1 || text.size() - pos < length) return 0;
+  unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+  if (lead == 0xE0) low = 0xA0;           // overlong
+  if (lead == 0xED) high = 0x9F;          // surrogates
+  if (lead == 0xF0) low = 0x90;           // overlong
+  if (lead == 0xF4) high = 0x8F;          // above U+10FFFF
+  if (byte(pos + 1) < low || byte(pos + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// Writes the UTF-8 encoding of `c`, one to four bytes, at `out` and returns
+// the end of what it wrote. A surrogate is encoded like any other value
+// below U+10000, as WTF-8 needs.
+char* encode(char32_t c, char* out);
+
+// Appends the UTF-8 encoding of `c` to `out`, as encode does.
 void append(char32_t c, std::string& out);
 
 }  // namespace utf8
@@ -107,4 +141,4 @@ std::string_view word_char_class();
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_UNICODE_TEXT_H_
+#endif  // QOR_TEXT_UNICODE_TEXT_H_

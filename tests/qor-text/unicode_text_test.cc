@@ -3,7 +3,7 @@
 // point, and the RE2 classes built from them must accept exactly the same
 // sets.
 
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 #include <gtest/gtest.h>
 #include <re2/re2.h>
@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "qor-sanitize/tools/icu_word_char.h"
+#include "qor-text/tools/icu_word_char.h"
 
 namespace qor {
 namespace {

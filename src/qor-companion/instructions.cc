@@ -1,4 +1,4 @@
-#include "qor-companion/instructions.h"
+#include "qor-companion/internal/instructions.h"
 
 #include "qor-text/unicode_text.h"
 

@@ -1,4 +1,4 @@
-#include "qor-companion/memory.h"
+#include "qor-companion/internal/memory.h"
 
 #include "qor-platform/platform.h"
 #include "qor-sanitize/sanitize.h"

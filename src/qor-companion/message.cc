@@ -1,6 +1,6 @@
-#include "qor-companion/message.h"
+#include "qor-companion/internal/message.h"
 
-#include "qor-companion/dispatch.h"
+#include "qor-companion/internal/dispatch.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "qor-companion/skills.h"
+#include "qor-companion/internal/skills.h"
 
 #include <algorithm>
 

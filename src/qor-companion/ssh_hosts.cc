@@ -1,4 +1,4 @@
-#include "qor-companion/ssh_hosts.h"
+#include "qor-companion/internal/ssh_hosts.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "qor-companion/line_reader.h"
-#include "qor-companion/message.h"
+#include "qor-companion/internal/line_reader.h"
+#include "qor-companion/internal/message.h"
 #include "qor-companion/settings.h"
 #include "qor-contracts/json.h"
 #include "qor-platform/platform.h"

@@ -1,4 +1,4 @@
-#include "qor-contracts/json_numbers.h"
+#include "qor-contracts/internal/json_numbers.h"
 
 #include <charconv>
 #include <cmath>

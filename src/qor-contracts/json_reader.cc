@@ -15,11 +15,11 @@
 #include <limits>
 
 #include "qor-contracts/json.h"
-#include "qor-contracts/json_large_array.h"
-#include "qor-contracts/json_duplicate_keys.h"
-#include "qor-contracts/json_node.h"
-#include "qor-contracts/json_numbers.h"
-#include "qor-contracts/json_string_scan.h"
+#include "qor-contracts/internal/json_large_array.h"
+#include "qor-contracts/internal/json_duplicate_keys.h"
+#include "qor-contracts/internal/json_node.h"
+#include "qor-contracts/internal/json_numbers.h"
+#include "qor-contracts/internal/json_string_scan.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {

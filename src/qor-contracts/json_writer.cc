@@ -1,7 +1,7 @@
 // write_json: the compact writer, for JsonValues and JsonViews alike.
 #include "qor-contracts/json.h"
-#include "qor-contracts/json_numbers.h"
-#include "qor-contracts/json_string_scan.h"
+#include "qor-contracts/internal/json_numbers.h"
+#include "qor-contracts/internal/json_string_scan.h"
 
 #include <array>
 #include <charconv>

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "qor-platform/platform.h"
-#include "qor-platform/platform_internal.h"
+#include "qor-platform/internal/platform_internal.h"
 
 namespace qor {
 

@@ -17,7 +17,7 @@
 #endif
 
 #include "qor-platform/platform.h"
-#include "qor-platform/platform_internal.h"
+#include "qor-platform/internal/platform_internal.h"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "qor-platform/platform.h"
-#include "qor-platform/platform_internal.h"
+#include "qor-platform/internal/platform_internal.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {

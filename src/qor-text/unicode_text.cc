@@ -22,7 +22,7 @@ struct CodePointRange {
 };
 
 constexpr CodePointRange WORD_CHAR_RANGES[] = {
-#include "qor-text/word_char_ranges.inc"
+#include "qor-text/internal/word_char_ranges.inc"
 };
 
 std::string format_class(const CodePointRange* begin, const CodePointRange* end) {

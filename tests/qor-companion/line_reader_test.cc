@@ -1,4 +1,4 @@
-#include "qor-companion/line_reader.h"
+#include "qor-companion/internal/line_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "qor-companion/message.h"
+#include "qor-companion/internal/message.h"
 #include "qor-companion/settings.h"
 #include "qor-contracts/json.h"
 

@@ -1,6 +1,6 @@
 // Skill id and reference-name rules, the embedded pack, the decoding of
 // skill documents and the choice the settings make.
-#include "qor-companion/skills.h"
+#include "qor-companion/internal/skills.h"
 
 #include <gtest/gtest.h>
 

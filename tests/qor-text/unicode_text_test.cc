@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "qor-text/tools/icu_word_char.h"
+#include "qor-text/internal/icu_word_char.h"
 
 namespace qor {
 namespace {

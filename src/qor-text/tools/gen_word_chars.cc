@@ -1,10 +1,10 @@
-// Writes the table of Unicode word characters that unicode_sets.cc includes:
+// Writes the table of Unicode word characters that unicode_text.cc includes:
 // the code point ranges of Alphabetic, marks (Mn, Mc, Me), decimal digits
 // (Nd), connector punctuation (Pc) and the join controls, as ICU knows them.
 //
-// Usage: qor-text-gen-word-chars > src/qor-text/word_char_ranges.inc
+// Usage: qor-text-gen-word-chars > src/qor-text/internal/word_char_ranges.inc
 
-#include "qor-text/tools/icu_word_char.h"
+#include "qor-text/internal/icu_word_char.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // Storage for the large arrays of the JSON reader: its nodes, decoded
 // strings and key tables.
-#ifndef QOR_CONTRACTS_JSON_LARGE_ARRAY_H_
-#define QOR_CONTRACTS_JSON_LARGE_ARRAY_H_
+#ifndef QOR_CONTRACTS_INTERNAL_JSON_LARGE_ARRAY_H_
+#define QOR_CONTRACTS_INTERNAL_JSON_LARGE_ARRAY_H_
 
 #include <cstddef>
 #include <memory>
@@ -24,4 +24,4 @@ std::unique_ptr<T[]> allocate_large_array(std::size_t count) {
 
 }  // namespace qor
 
-#endif  // QOR_CONTRACTS_JSON_LARGE_ARRAY_H_
+#endif  // QOR_CONTRACTS_INTERNAL_JSON_LARGE_ARRAY_H_

@@ -1,6 +1,6 @@
 // What each system's implementation gives the platform's shared code.
-#ifndef QOR_PLATFORM_PLATFORM_INTERNAL_H_
-#define QOR_PLATFORM_PLATFORM_INTERNAL_H_
+#ifndef QOR_PLATFORM_INTERNAL_PLATFORM_INTERNAL_H_
+#define QOR_PLATFORM_INTERNAL_PLATFORM_INTERNAL_H_
 
 #include <cstddef>
 #include <filesystem>
@@ -17,4 +17,4 @@ OrError<FileRead> read_regular(const std::filesystem::path& path, std::size_t ma
 
 }  // namespace qor::internal
 
-#endif  // QOR_PLATFORM_PLATFORM_INTERNAL_H_
+#endif  // QOR_PLATFORM_INTERNAL_PLATFORM_INTERNAL_H_

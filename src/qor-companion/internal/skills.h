@@ -13,8 +13,8 @@
 // characters. A failure in the reference fails the whole skill; its message
 // is a test aid only, as the instructions text drops it. The documents are
 // read anew at every call.
-#ifndef QOR_COMPANION_SKILLS_H_
-#define QOR_COMPANION_SKILLS_H_
+#ifndef QOR_COMPANION_INTERNAL_SKILLS_H_
+#define QOR_COMPANION_INTERNAL_SKILLS_H_
 
 #include <cstddef>
 #include <filesystem>
@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "qor-companion/embedded_skill_pack.h"
+#include "qor-companion/internal/embedded_skill_pack.h"
 #include "qor-base/or_error.h"
 #include "qor-companion/settings.h"
 
@@ -66,4 +66,4 @@ OrError<std::string> decode_skill_text(std::string_view bytes,
 }  // namespace internal
 }  // namespace qor
 
-#endif  // QOR_COMPANION_SKILLS_H_
+#endif  // QOR_COMPANION_INTERNAL_SKILLS_H_

@@ -6,8 +6,8 @@
 // A value that is not an object, or whose "jsonrpc" is not the string "2.0",
 // gets INVALID_REQUEST; a message without "id" gets no reply at all; every
 // other message is a request and gets exactly one reply.
-#ifndef QOR_COMPANION_MESSAGE_H_
-#define QOR_COMPANION_MESSAGE_H_
+#ifndef QOR_COMPANION_INTERNAL_MESSAGE_H_
+#define QOR_COMPANION_INTERNAL_MESSAGE_H_
 
 #include <optional>
 
@@ -22,4 +22,4 @@ std::optional<RpcReply> handle_message(JsonView message, const Settings& setting
 
 }  // namespace qor
 
-#endif  // QOR_COMPANION_MESSAGE_H_
+#endif  // QOR_COMPANION_INTERNAL_MESSAGE_H_

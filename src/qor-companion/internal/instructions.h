@@ -5,15 +5,15 @@
 // A section appears only when its loader succeeds and its body is not blank;
 // the loaders' error messages are dropped without a trace. The text is built
 // anew on every call from the settings and whatever the files say then.
-#ifndef QOR_COMPANION_INSTRUCTIONS_H_
-#define QOR_COMPANION_INSTRUCTIONS_H_
+#ifndef QOR_COMPANION_INTERNAL_INSTRUCTIONS_H_
+#define QOR_COMPANION_INTERNAL_INSTRUCTIONS_H_
 
 #include <string>
 #include <string_view>
 
-#include "qor-companion/memory.h"
+#include "qor-companion/internal/memory.h"
 #include "qor-companion/settings.h"
-#include "qor-companion/skills.h"
+#include "qor-companion/internal/skills.h"
 
 namespace qor {
 
@@ -42,4 +42,4 @@ std::string render_skill(const ActiveSkill& skill);
 }  // namespace internal
 }  // namespace qor
 
-#endif  // QOR_COMPANION_INSTRUCTIONS_H_
+#endif  // QOR_COMPANION_INTERNAL_INSTRUCTIONS_H_

@@ -11,8 +11,8 @@
 // memory holds the aliases found and one piece of the file. A path that is
 // not a regular file (a FIFO, a device, a directory) is unreadable, like a
 // missing file, and is never waited for.
-#ifndef QOR_COMPANION_SSH_HOSTS_H_
-#define QOR_COMPANION_SSH_HOSTS_H_
+#ifndef QOR_COMPANION_INTERNAL_SSH_HOSTS_H_
+#define QOR_COMPANION_INTERNAL_SSH_HOSTS_H_
 
 #include <cstddef>
 #include <optional>
@@ -77,4 +77,4 @@ class HostScanner {
 }  // namespace internal
 }  // namespace qor
 
-#endif  // QOR_COMPANION_SSH_HOSTS_H_
+#endif  // QOR_COMPANION_INTERNAL_SSH_HOSTS_H_

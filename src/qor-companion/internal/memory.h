@@ -8,8 +8,8 @@
 // without zero bytes or image payloads. A missing file is simply absent; a
 // refused one fails the whole load, and its message is a test aid only: the
 // instructions text drops it. The files are read anew at every call.
-#ifndef QOR_COMPANION_MEMORY_H_
-#define QOR_COMPANION_MEMORY_H_
+#ifndef QOR_COMPANION_INTERNAL_MEMORY_H_
+#define QOR_COMPANION_INTERNAL_MEMORY_H_
 
 #include <cstddef>
 #include <filesystem>
@@ -46,4 +46,4 @@ OrError<std::optional<std::string>> read_memory_file(
 }  // namespace internal
 }  // namespace qor
 
-#endif  // QOR_COMPANION_MEMORY_H_
+#endif  // QOR_COMPANION_INTERNAL_MEMORY_H_

@@ -1,6 +1,6 @@
 // "tools/list": every companion tool, described by its row.
-#ifndef QOR_COMPANION_TOOL_CATALOGUE_H_
-#define QOR_COMPANION_TOOL_CATALOGUE_H_
+#ifndef QOR_COMPANION_INTERNAL_TOOL_CATALOGUE_H_
+#define QOR_COMPANION_INTERNAL_TOOL_CATALOGUE_H_
 
 #include <string_view>
 
@@ -20,4 +20,4 @@ PrewrittenJson tool_catalogue_text();
 
 }  // namespace qor
 
-#endif  // QOR_COMPANION_TOOL_CATALOGUE_H_
+#endif  // QOR_COMPANION_INTERNAL_TOOL_CATALOGUE_H_

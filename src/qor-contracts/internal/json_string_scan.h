@@ -2,8 +2,8 @@
 // a time where the processor allows, the next byte inside a string that
 // cannot simply be copied. Strings are the bulk of large messages, so this
 // is the loop most of their bytes go through.
-#ifndef QOR_CONTRACTS_JSON_STRING_SCAN_H_
-#define QOR_CONTRACTS_JSON_STRING_SCAN_H_
+#ifndef QOR_CONTRACTS_INTERNAL_JSON_STRING_SCAN_H_
+#define QOR_CONTRACTS_INTERNAL_JSON_STRING_SCAN_H_
 
 namespace qor {
 
@@ -15,4 +15,4 @@ const char* find_string_stop(const char* p, const char* end, NonAscii non_ascii)
 
 }  // namespace qor
 
-#endif  // QOR_CONTRACTS_JSON_STRING_SCAN_H_
+#endif  // QOR_CONTRACTS_INTERNAL_JSON_STRING_SCAN_H_

@@ -4,8 +4,8 @@
 // Reading goes through fast_float, the algorithm behind libstdc++'s own
 // std::from_chars, because other standard libraries (libc++ before 20,
 // Apple's) lack std::from_chars for doubles.
-#ifndef QOR_CONTRACTS_JSON_NUMBERS_H_
-#define QOR_CONTRACTS_JSON_NUMBERS_H_
+#ifndef QOR_CONTRACTS_INTERNAL_JSON_NUMBERS_H_
+#define QOR_CONTRACTS_INTERNAL_JSON_NUMBERS_H_
 
 #include <optional>
 #include <string>
@@ -25,4 +25,4 @@ std::string format_json_double(double value);
 
 }  // namespace qor
 
-#endif  // QOR_CONTRACTS_JSON_NUMBERS_H_
+#endif  // QOR_CONTRACTS_INTERNAL_JSON_NUMBERS_H_

@@ -2,8 +2,8 @@
 // and "tools/call", and METHOD_NOT_FOUND for every other name. It keeps no
 // state: each result is built afresh from constants, the settings and the
 // files that the tools and the instructions read.
-#ifndef QOR_COMPANION_METHOD_HANDLER_H_
-#define QOR_COMPANION_METHOD_HANDLER_H_
+#ifndef QOR_COMPANION_INTERNAL_METHOD_HANDLER_H_
+#define QOR_COMPANION_INTERNAL_METHOD_HANDLER_H_
 
 #include "qor-companion/settings.h"
 #include "qor-contracts/json.h"
@@ -18,4 +18,4 @@ JsonValue server_capabilities();
 
 }  // namespace qor
 
-#endif  // QOR_COMPANION_METHOD_HANDLER_H_
+#endif  // QOR_COMPANION_INTERNAL_METHOD_HANDLER_H_

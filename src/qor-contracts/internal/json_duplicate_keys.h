@@ -6,12 +6,12 @@
 // can be made of keys that collide, then split by hash into groups that fit
 // the processor's caches, and each group is searched with a table of its
 // own: memory is read in sequence, never at random over the whole object.
-#ifndef QOR_CONTRACTS_JSON_DUPLICATE_KEYS_H_
-#define QOR_CONTRACTS_JSON_DUPLICATE_KEYS_H_
+#ifndef QOR_CONTRACTS_INTERNAL_JSON_DUPLICATE_KEYS_H_
+#define QOR_CONTRACTS_INTERNAL_JSON_DUPLICATE_KEYS_H_
 
 #include <cstdint>
 
-#include "qor-contracts/json_node.h"
+#include "qor-contracts/internal/json_node.h"
 
 namespace qor {
 
@@ -22,4 +22,4 @@ std::uint64_t resolve_duplicate_keys(JsonNode& object, std::uint64_t members);
 
 }  // namespace qor
 
-#endif  // QOR_CONTRACTS_JSON_DUPLICATE_KEYS_H_
+#endif  // QOR_CONTRACTS_INTERNAL_JSON_DUPLICATE_KEYS_H_

@@ -2,8 +2,8 @@
 // of ICU: Alphabetic, marks (Mn, Mc, Me), decimal digits (Nd), connector
 // punctuation (Pc) and the join controls. The table generator and the test
 // that checks the generated table both use it.
-#ifndef QOR_SANITIZE_TOOLS_ICU_WORD_CHAR_H_
-#define QOR_SANITIZE_TOOLS_ICU_WORD_CHAR_H_
+#ifndef QOR_TEXT_INTERNAL_ICU_WORD_CHAR_H_
+#define QOR_TEXT_INTERNAL_ICU_WORD_CHAR_H_
 
 #include <unicode/uchar.h>
 
@@ -25,4 +25,4 @@ inline bool icu_is_word_char(UChar32 c) {
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_TOOLS_ICU_WORD_CHAR_H_
+#endif  // QOR_TEXT_INTERNAL_ICU_WORD_CHAR_H_

@@ -1,8 +1,8 @@
 // The skill pack compiled into the program: the qor-debugging skill document
 // and its five host references, generated at build time from the documents
 // under skills/qor-debugging. Constant data; nothing is read at run time.
-#ifndef QOR_COMPANION_EMBEDDED_SKILL_PACK_H_
-#define QOR_COMPANION_EMBEDDED_SKILL_PACK_H_
+#ifndef QOR_COMPANION_INTERNAL_EMBEDDED_SKILL_PACK_H_
+#define QOR_COMPANION_INTERNAL_EMBEDDED_SKILL_PACK_H_
 
 #include <array>
 #include <string_view>
@@ -24,4 +24,4 @@ extern const std::array<EmbeddedReference, 5> EMBEDDED_REFERENCES;
 
 }  // namespace qor
 
-#endif  // QOR_COMPANION_EMBEDDED_SKILL_PACK_H_
+#endif  // QOR_COMPANION_INTERNAL_EMBEDDED_SKILL_PACK_H_

@@ -1,6 +1,6 @@
 // How the server names itself to clients.
-#ifndef QOR_COMPANION_SERVER_IDENTITY_H_
-#define QOR_COMPANION_SERVER_IDENTITY_H_
+#ifndef QOR_COMPANION_INTERNAL_SERVER_IDENTITY_H_
+#define QOR_COMPANION_INTERNAL_SERVER_IDENTITY_H_
 
 #include <string_view>
 
@@ -23,4 +23,4 @@ inline JsonValue server_info() {
 
 }  // namespace qor
 
-#endif  // QOR_COMPANION_SERVER_IDENTITY_H_
+#endif  // QOR_COMPANION_INTERNAL_SERVER_IDENTITY_H_

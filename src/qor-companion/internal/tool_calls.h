@@ -5,8 +5,8 @@
 // to TOOL_TEXT_LIMIT characters. A call never fails as a request: a name
 // that matches no tool (a missing or mistyped one included) is answered
 // inside the result with "isError" true.
-#ifndef QOR_COMPANION_TOOL_CALLS_H_
-#define QOR_COMPANION_TOOL_CALLS_H_
+#ifndef QOR_COMPANION_INTERNAL_TOOL_CALLS_H_
+#define QOR_COMPANION_INTERNAL_TOOL_CALLS_H_
 
 #include <cstddef>
 
@@ -22,4 +22,4 @@ JsonValue call_tool(std::optional<JsonView> params, const Settings& settings);
 
 }  // namespace qor
 
-#endif  // QOR_COMPANION_TOOL_CALLS_H_
+#endif  // QOR_COMPANION_INTERNAL_TOOL_CALLS_H_

@@ -6,8 +6,8 @@
 // refused outright unless the operator opted in to writes. No tool reads an
 // argument of its call: what it answers depends on its name and the
 // settings alone.
-#ifndef QOR_COMPANION_COMPANION_TOOLS_H_
-#define QOR_COMPANION_COMPANION_TOOLS_H_
+#ifndef QOR_COMPANION_INTERNAL_COMPANION_TOOLS_H_
+#define QOR_COMPANION_INTERNAL_COMPANION_TOOLS_H_
 
 #include <span>
 #include <string>
@@ -34,4 +34,4 @@ extern const std::span<const CompanionTool> COMPANION_TOOLS;
 
 }  // namespace qor
 
-#endif  // QOR_COMPANION_COMPANION_TOOLS_H_
+#endif  // QOR_COMPANION_INTERNAL_COMPANION_TOOLS_H_

@@ -7,8 +7,8 @@
 // "server/discover" and the refused methods itself, passes the rest to the
 // method handler, and adds the result metadata of the envelope revision to
 // every successful result.
-#ifndef QOR_COMPANION_DISPATCH_H_
-#define QOR_COMPANION_DISPATCH_H_
+#ifndef QOR_COMPANION_INTERNAL_DISPATCH_H_
+#define QOR_COMPANION_INTERNAL_DISPATCH_H_
 
 #include <array>
 #include <cstdint>
@@ -38,4 +38,4 @@ void add_result_metadata(JsonValue& result, std::string_view method);
 }  // namespace internal
 }  // namespace qor
 
-#endif  // QOR_COMPANION_DISPATCH_H_
+#endif  // QOR_COMPANION_INTERNAL_DISPATCH_H_

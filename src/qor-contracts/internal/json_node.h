@@ -9,8 +9,8 @@
 // A later duplicate key keeps the text's layout: the earlier value's first
 // node becomes a LINK to the later value, and the later key is marked MOVED
 // so that walks over members step over it and its value.
-#ifndef QOR_CONTRACTS_JSON_NODE_H_
-#define QOR_CONTRACTS_JSON_NODE_H_
+#ifndef QOR_CONTRACTS_INTERNAL_JSON_NODE_H_
+#define QOR_CONTRACTS_INTERNAL_JSON_NODE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -63,4 +63,4 @@ static_assert(sizeof(JsonNode) == 16);
 
 }  // namespace qor
 
-#endif  // QOR_CONTRACTS_JSON_NODE_H_
+#endif  // QOR_CONTRACTS_INTERNAL_JSON_NODE_H_

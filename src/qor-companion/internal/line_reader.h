@@ -4,8 +4,8 @@
 // lack one. There is no length limit: the buffer grows geometrically, so a
 // line costs about its own size in memory, and every byte is scanned for the
 // line feed once.
-#ifndef QOR_COMPANION_LINE_READER_H_
-#define QOR_COMPANION_LINE_READER_H_
+#ifndef QOR_COMPANION_INTERNAL_LINE_READER_H_
+#define QOR_COMPANION_INTERNAL_LINE_READER_H_
 
 #include <cstddef>
 #include <cstdlib>
@@ -58,4 +58,4 @@ class LineReader {
 
 }  // namespace qor
 
-#endif  // QOR_COMPANION_LINE_READER_H_
+#endif  // QOR_COMPANION_INTERNAL_LINE_READER_H_

@@ -109,7 +109,7 @@ void register_benchmarks() {
       benchmark::RegisterBenchmark(
           benchmark_name(REDACT, text.name, mib).c_str(), [text, mib](benchmark::State& state) {
             std::string input = text.make(mib * MIB);
-            run(state, input, [](const std::string& t) { return qor::redact(t); });
+            run(state, input, [](const std::string& t) { return qor::redact(t, qor::RedactionProfile::DEFAULT); });
           })->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark(

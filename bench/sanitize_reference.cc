@@ -18,19 +18,28 @@ struct ReferencePass {
   std::string_view mode;  // extra flags: the YAML header is matched per line
 };
 
+// A rule's replacement, or for one with a rewrite of its own the
+// replacement that its rewrite gives most matches.
+std::string_view plain_rewrite(const Rule& rule) {
+  if (&rule == &JSON_STRING_FIELD) return "\\1\\2\"[REDACTED]\"";
+  if (&rule == &LABELLED_SECRET || &rule == &ENV_SECRET) return "\\1\\2[REDACTED]";
+  return rule.replacement();
+}
+
 std::vector<ReferencePass> passes() {
   std::vector<ReferencePass> all = {
       {INVISIBLE_CHARS, "", ""},
       {YAML_BLOCK_HEADER, "\\0", "(?m)"},
-      {JSON_STRING_FIELD, "\\1\\2\"[REDACTED]\"", ""},
   };
-  for (const ReplacingPass& pass : REPLACING_PASSES) all.push_back({*pass.rule, pass.rewrite, ""});
+  for (const Pass& pass : default_passes()) {
+    for (const Rule& rule : pass.rules()) all.push_back({rule, plain_rewrite(rule), ""});
+  }
   return all;
 }
 
 // The rule in RE2 syntax with RE2's own (ASCII) word boundaries.
 std::string plain_re2_pattern(const ReferencePass& pass) {
-  std::optional<Re2Pattern> translated = translate_pattern(pass.rule.pattern());
+  Expected<Re2Pattern, PatternError> translated = translate_pattern(pass.rule.pattern());
   if (!translated) throw std::logic_error(std::string(pass.rule.label()));
   std::string pattern = std::string(pass.mode) + translated->flags;
   if (translated->leading_word_boundary) pattern += "\\b";

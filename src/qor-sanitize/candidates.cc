@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "qor-sanitize/folded_text.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {
@@ -13,10 +14,6 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::size_t NPOS = std::string_view::npos;
-
-// Under "(?i)" RE2 folds exactly two non-ASCII characters onto ASCII letters.
-constexpr std::string_view LONG_S = "\u017F";  // s
-constexpr std::string_view KELVIN = "\u212A";  // k
 
 unsigned char byte_at(std::string_view text, std::size_t i) {
   return static_cast<unsigned char>(text[i]);
@@ -37,25 +34,6 @@ std::size_t run_end(std::string_view text, std::size_t pos, char byte) {
   return pos;
 }
 
-// Length of the text at `i` that spells `word` (lower-case ASCII) under
-// simple case folding, or 0.
-std::size_t folded_word_at(std::string_view text, std::size_t i, std::string_view word) {
-  std::size_t start = i;
-  for (char letter : word) {
-    if (i >= text.size()) return 0;
-    if (ascii_lower(text[i]) == letter) {
-      ++i;
-    } else if (letter == 's' && text.substr(i).starts_with(LONG_S)) {
-      i += LONG_S.size();
-    } else if (letter == 'k' && text.substr(i).starts_with(KELVIN)) {
-      i += KELVIN.size();
-    } else {
-      return 0;
-    }
-  }
-  return i - start;
-}
-
 // First position at or after `pos` where `word` starts under case folding;
 // `first` holds the bytes its first letter can start with.
 std::size_t find_folded_word(std::string_view text, std::size_t pos, std::string_view word,
@@ -68,11 +46,6 @@ std::size_t find_folded_word(std::string_view text, std::size_t pos, std::string
 
 std::optional<Candidate> at(std::string_view text, std::size_t start) {
   return Candidate{start, start + utf8::char_length_at(text, start)};
-}
-
-// The folding letters that stand for ASCII letters under "(?i)", at `pos`.
-bool is_folding_letter_at(std::string_view text, std::size_t pos) {
-  return text.substr(pos).starts_with(LONG_S) || text.substr(pos).starts_with(KELVIN);
 }
 
 // Start of the run of white space that ends at `end`.
@@ -191,9 +164,6 @@ bool has_userinfo_at(std::string_view text, std::size_t colon) {
   return end != NPOS && end > colon + 3 && text[end] == '@';
 }
 
-bool follows_non_word(std::string_view text, std::size_t i) {
-  return i == 0 || !is_word_char(utf8::decode_at(text, utf8::previous_char_start(text, i)));
-}
 
 // Whether the eight characters at `pos` that the shortest credentials take
 // are all in `token_chars` (ASCII) or folding letters, which "(?i)" lets
@@ -331,7 +301,7 @@ std::optional<Candidate> next_url_scheme(std::string_view text, std::size_t pos)
     std::size_t run = colon;
     while (std::size_t length = scheme_char_before(text, pos, run)) run -= length;
     for (std::size_t i = run; i < colon; i += utf8::char_length_at(text, i)) {
-      if (is_scheme_letter_at(text, i) && follows_non_word(text, i)) return Candidate{i, colon + 1};
+      if (is_scheme_letter_at(text, i) && !is_word_char_before(text, i)) return Candidate{i, colon + 1};
     }
   }
   return std::nullopt;
@@ -436,14 +406,5 @@ std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t p
   }
   return std::nullopt;
 }
-
-namespace internal {
-
-std::optional<Candidate> every_position(std::string_view text, std::size_t pos) {
-  if (pos > text.size()) return std::nullopt;
-  return Candidate{pos, pos + (pos < text.size() ? utf8::char_length_at(text, pos) : 1)};
-}
-
-}  // namespace internal
 
 }  // namespace qor

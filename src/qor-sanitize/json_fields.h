@@ -7,20 +7,25 @@
 #ifndef QOR_SANITIZE_JSON_FIELDS_H_
 #define QOR_SANITIZE_JSON_FIELDS_H_
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "qor-base/expected.h"
+#include "qor-sanitize/rule.h"
+
 namespace qor {
 
-// The new text, or nullopt when nothing changes.
-std::optional<std::string> redact_json_fields(std::string_view text);
+// The rewrite of JSON_STRING_FIELD, whose groups are 1 the key literal,
+// 2 the separator and 3 the value literal.
+void redact_json_field(const RuleMatch& match, std::string* out);
 
 namespace internal {
 
-// Decodes one JSON string literal, quotes included; nullopt if `literal`
-// is not exactly one valid JSON string.
-std::optional<std::string> decode_json_string(std::string_view literal);
+struct NotAJsonString {};
+
+// Decodes one JSON string literal, quotes included; fails when `literal` is
+// not exactly one valid JSON string.
+Expected<std::string, NotAJsonString> decode_json_string(std::string_view literal);
 
 }  // namespace internal
 

@@ -15,10 +15,11 @@
 #define QOR_SANITIZE_PATTERN_SYNTAX_H_
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "qor-base/expected.h"
 
 namespace qor {
 
@@ -35,7 +36,13 @@ struct Re2Pattern {
   std::size_t tail_start = std::string::npos;
 };
 
-std::optional<Re2Pattern> translate_pattern(std::string_view pattern);
+// Why a pattern does not translate, and the byte offset where that shows.
+struct PatternError {
+  std::string_view reason;
+  std::size_t at = 0;
+};
+
+Expected<Re2Pattern, PatternError> translate_pattern(std::string_view pattern);
 
 }  // namespace qor
 

@@ -1,8 +1,6 @@
-// The fixed table of redaction rules: eleven find text to replace, two
-// recognise YAML block scalars, five classify key names. The redaction
-// passes apply them in the order they are declared here; all but the first
-// three replacing rules run from one table of passes, so adding a rule is
-// one rule with its candidate finder and one entry in REPLACING_PASSES.
+// The rules of the default redaction profile: eleven find text to replace,
+// two recognise YAML block scalars, five classify key names. The default
+// passes apply them in the order they are declared here.
 //
 // Patterns are kept in the rules' own Perl-style dialect (see rule.h for
 // how its Unicode semantics are carried over to RE2).
@@ -11,84 +9,114 @@
 #define QOR_SANITIZE_RULES_H_
 
 #include <array>
+#include <span>
+#include <string>
 #include <string_view>
-#include <vector>
 
+#include "qor-sanitize/json_fields.h"
+#include "qor-sanitize/pass.h"
 #include "qor-sanitize/rule.h"
 
 namespace qor {
 
+// The rewrite of LABELLED_SECRET and ENV_SECRET: groups 1 and 2 and the
+// marker, unless group 3 is a whole YAML block indicator, which keeps the
+// match, so that a block header keeps its key and indicator.
+void redact_unless_block_indicator(const RuleMatch& match, std::string* out);
+
 // Control, format and bidirectional characters; removed outright.
-extern const Rule INVISIBLE_CHARS;
+inline constexpr Rule INVISIBLE_CHARS{
+    "invisible",
+    R"re([\x00-\x08\x0B\x0C\x0E-\x1F\x7F-\u{009F}\u{061C}\u{200B}-\u{200F}\u{202A}-\u{202E}\u{2060}-\u{2069}\u{FEFF}])re",
+    ""};
+
 // One line opening a YAML block scalar: groups 1 indentation, 2 list dash,
 // 3/4/5 double-quoted, single-quoted or bare key, 6 colon, 7 indicator,
 // 8 indentation and chomping indicators, 9 trailing blanks and comment.
-extern const Rule YAML_BLOCK_HEADER;
+inline constexpr Rule YAML_BLOCK_HEADER{
+    "yaml header",
+    R"re(^([ ]*)(-[ \t]+)?(?:"([^"\r\n]+)"|'([^'\r\n]+)'|([A-Za-z0-9_.-]+))(\s*:\s*)([|>])([1-9][+-]?|[+-][1-9]?|)([ \t]*(?:#.*)?)\r?$)re"};
+
 // A JSON-style member with a string value: groups 1 key literal,
 // 2 separator, 3 value literal.
-extern const Rule JSON_STRING_FIELD;
+inline constexpr Rule JSON_STRING_FIELD{
+    "json field",
+    R"re(("(?:\\[^\r\n]?|[^"\\\r\n])*")([ \t\r\n]*:[ \t\r\n]*)("(?:\\[^\r\n]?|[^"\\\r\n])*"))re",
+    redact_json_field};
+
 // A private key block, to its end boundary or the end of the text.
-extern const Rule PEM_PRIVATE_KEY;
+inline constexpr Rule PEM_PRIVATE_KEY{
+    "pem",
+    R"re((?is)-----BEGIN [A-Z0-9 -]{0,64}(?:PRIVATE KEY|OPENSSH PRIVATE KEY)-----.*?(?:-----END [A-Z0-9 -]{0,64}(?:PRIVATE KEY|OPENSSH PRIVATE KEY)-----|$))re",
+    "[REDACTED PRIVATE KEY]"};
+
 // Groups 1 scheme and "://", 2 user information, 3 "@".
-extern const Rule URL_USERINFO;
+inline constexpr Rule URL_USERINFO{"userinfo", R"re((?i)(\b[a-z][a-z0-9+.-]*://)([^/\s@]+)(@))re",
+                                   "\\1[REDACTED]\\3"};
+
 // Groups 1 separator, parameter name and "=", 2 value.
-extern const Rule QUERY_SECRET;
+inline constexpr Rule QUERY_SECRET{
+    "query",
+    R"re((?i)([?&](?:access[_-]?token|auth(?:orization)?|client[_-]?secret|code|credential|id[_-]?token|key|password|passwd|pwd|refresh[_-]?token|secret|session[_-]?token|sig(?:nature)?|token|api[_-]?key|x-amz-(?:credential|security-token|signature))=)([^&#\s]*))re",
+    "\\1[REDACTED]"};
+
 // Groups 1 header name, 2 separator; the value runs to the line end.
-extern const Rule AUTH_HEADER;
+inline constexpr Rule AUTH_HEADER{
+    "header", R"re((?i)\b(authorization|proxy-authorization|cookie|set-cookie)(\s*:\s*)[^\r\n]*)re",
+    "\\1\\2[REDACTED]"};
+
 // Groups 1 scheme word, 2 white space; then the token.
-extern const Rule BEARER_TOKEN;
-extern const Rule BASIC_CREDENTIALS;
-// Groups 1 label or variable name, 2 separator, 3 value.
-extern const Rule LABELLED_SECRET;
+inline constexpr Rule BEARER_TOKEN{"bearer", R"re((?i)\b(bearer)(\s+)[A-Za-z0-9._~+/=-]{8,})re",
+                                   "\\1\\2[REDACTED]"};
+inline constexpr Rule BASIC_CREDENTIALS{"basic", R"re((?i)\b(basic)(\s+)[A-Za-z0-9+/=]{8,})re",
+                                        "\\1\\2[REDACTED]"};
+
+// Groups 1 label, 2 separator, 3 value. A "\b" after the label always
+// holds: every label ends in a letter and the separator after it starts
+// with white space, "=" or ":". It is left out.
+inline constexpr Rule LABELLED_SECRET{
+    "labelled",
+    R"re((?i)\b(password|passwd|pwd|passphrase|secret|token|api[_-]?key|access[_-]?key|authorization|auth[_-]?token|client[_-]?secret|credential|cookie|set-cookie|client[-_]?key(?:[-_]?data)?)(\s*[=:]\s*)("[^"\r\n]*"|'[^'\r\n]*'|[^\s,;]+))re",
+    redact_unless_block_indicator};
+
 // A whole block scalar indicator such as "|" or ">-".
-extern const Rule YAML_BLOCK_INDICATOR;
-extern const Rule ENV_SECRET;
+inline constexpr Rule YAML_BLOCK_INDICATOR{"yaml indicator",
+                                           R"re(^[|>](?:[1-9][+-]?|[+-][1-9]?)?$)re"};
+
+// Groups 1 variable name, 2 separator, 3 value.
+inline constexpr Rule ENV_SECRET{
+    "env",
+    R"re((?i)\b((?:[A-Z0-9]+_)*(?:SECRET|TOKEN|PASSWORD|PASSWD|PASSPHRASE|APIKEY|API_KEY|ACCESS_KEY|PRIVATE_KEY|CLIENT_SECRET|CREDENTIALS?)(?:_[A-Z0-9]+)*)(\s*[=:]\s*)("[^"\r\n]*"|'[^'\r\n]*'|[^\s,;]+))re",
+    redact_unless_block_indicator};
+
 // Well-known vendor token prefixes with their bodies.
-extern const Rule VENDOR_KEY;
+inline constexpr Rule VENDOR_KEY{
+    "key prefix",
+    R"re(\b(?:sk-((?:proj-)?[A-Za-z0-9_-]{8,})|xai-([A-Za-z0-9_-]{8,})|gh[pousr]_([A-Za-z0-9]{8,})|github_pat_([A-Za-z0-9_]{8,})|glpat-([A-Za-z0-9_-]{8,})|npm_([A-Za-z0-9]{8,})|xox[baprs]-([A-Za-z0-9-]{8,})|A(?:KI|SI)A([A-Z0-9]{12,})|AIza([A-Za-z0-9_-]{20,}))\b)re",
+    "[REDACTED]"};
 
 // Key-name rules, matched against a normalised (lower-case, "_" for "-")
 // name, in the order `is_sensitive_key` tries them.
-extern const Rule KEY_NAME_CLIENT_KEY;
-extern const Rule KEY_NAME_SECRET;
-extern const Rule KEY_NAME_TOKEN;
-extern const Rule KEY_NAME_AUTH;
-extern const Rule KEY_NAME_KEYS;
-
-// A pass that replaces every match of its rule by `rewrite`, in which "\1"
-// to "\9" stand for the text of the match's groups.
-struct ReplacingPass {
-  const Rule* rule;
-  std::string_view rewrite;
-  // A match whose group 3 is a whole YAML block indicator stays unchanged,
-  // so that a block header keeps its key and indicator.
-  bool keeps_block_indicator = false;
-};
-
-// Passes 4 to 12, in the order they run after the invisible characters,
-// the YAML blocks and the JSON fields.
-inline constexpr ReplacingPass REPLACING_PASSES[] = {
-    {&PEM_PRIVATE_KEY, "[REDACTED PRIVATE KEY]"},
-    {&URL_USERINFO, "\\1[REDACTED]\\3"},
-    {&QUERY_SECRET, "\\1[REDACTED]"},
-    {&AUTH_HEADER, "\\1\\2[REDACTED]"},
-    {&BEARER_TOKEN, "\\1\\2[REDACTED]"},
-    {&BASIC_CREDENTIALS, "\\1\\2[REDACTED]"},
-    {&LABELLED_SECRET, "\\1\\2[REDACTED]", true},
-    {&ENV_SECRET, "\\1\\2[REDACTED]", true},
-    {&VENDOR_KEY, "[REDACTED]"},
-};
+inline constexpr Rule KEY_NAME_CLIENT_KEY{"ck", R"re((?:^|_)client_key(?:_data)?$)re"};
+inline constexpr Rule KEY_NAME_SECRET{
+    "sec", R"re((?:^|_)(?:password|passwd|pwd|passphrase|secret|credential|credentials)(?:_|$))re"};
+inline constexpr Rule KEY_NAME_TOKEN{"tok", R"re((?:^|_)tokens?(?:_|$))re"};
+inline constexpr Rule KEY_NAME_AUTH{"auth",
+                                    R"re((?:^|_)(?:authorization|cookie|set_cookie)(?:_|$))re"};
+inline constexpr Rule KEY_NAME_KEYS{
+    "keys", R"re((?:^|_)(?:api_?key|access_key|private_key|signing_key|encryption_key)(?:_|$))re"};
 
 // Normalised key names that look sensitive but name tools, not secrets.
 inline constexpr std::array<std::string_view, 3> EXEMPT_KEY_NAMES = {
     "password_store", "ssh_askpass", "ssh_askpass_require"};
 
-namespace internal {
+// Pass 1, which removes the invisible characters before any other rule
+// looks at the text.
+extern const Pass INVISIBLE_PASS;
 
-// Every rule that has a candidate finder, for the checks that hold each
-// finder to the same pattern tried at every position.
-std::vector<const Rule*> rules_with_finders();
-
-}  // namespace internal
+// Passes 3 to 12, which run after the YAML block scalars (pass 2,
+// yaml_blocks.h), in their order.
+std::span<const Pass> default_passes();
 
 }  // namespace qor
 

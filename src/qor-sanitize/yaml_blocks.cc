@@ -18,7 +18,7 @@ struct BlockIndent {
 };
 
 std::optional<BlockIndent> sensitive_block_header(std::string_view line) {
-  std::optional<RuleMatch> header = YAML_BLOCK_HEADER.find(line);
+  std::optional<RuleMatch> header = YAML_BLOCK_HEADER.search(line);
   if (!header) return std::nullopt;
   const RuleMatch& h = *header;
   std::string_view key = h[3].data() ? h[3] : h[4].data() ? h[4] : h[5];

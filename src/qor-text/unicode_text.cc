@@ -181,6 +181,23 @@ bool is_word_char(char32_t c) {
   return next != std::begin(WORD_CHAR_RANGES) && c <= std::prev(next)->last;
 }
 
+bool is_word_char_at(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return false;
+  auto lead = static_cast<unsigned char>(text[pos]);
+  return lead < 0x80 ? is_word_char(lead) : is_word_char(utf8::decode_at(text, pos));
+}
+
+bool is_word_char_before(std::string_view text, std::size_t pos) {
+  if (pos == 0) return false;
+  auto last = static_cast<unsigned char>(text[pos - 1]);
+  if (last < 0x80) return is_word_char(last);
+  return is_word_char(utf8::decode_at(text, utf8::previous_char_start(text, pos)));
+}
+
+bool is_word_boundary(std::string_view text, std::size_t pos) {
+  return is_word_char_before(text, pos) != is_word_char_at(text, pos);
+}
+
 std::size_t white_space_at(std::string_view text, std::size_t pos) {
   if (pos >= text.size() || is_continuation(text[pos])) return 0;
   auto lead = static_cast<unsigned char>(text[pos]);

@@ -86,10 +86,23 @@ void append(char32_t c, std::string& out);
 bool is_white_space(char32_t c);
 bool is_word_char(char32_t c);
 
+// Whether the character that starts at `pos` is a word character; false at
+// the end of the text.
+bool is_word_char_at(std::string_view text, std::size_t pos);
+
+// Whether the character that ends at `pos` is a word character; false at
+// the start of the text.
+bool is_word_char_before(std::string_view text, std::size_t pos);
+
+// Whether a word character stands on exactly one side of `pos`, the ends of
+// the text counting as non-word characters: the rules' "\b".
+bool is_word_boundary(std::string_view text, std::size_t pos);
+
 constexpr bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
-constexpr bool is_ascii_letter(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+constexpr bool is_ascii_upper(char32_t c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool is_ascii_lower(char32_t c) { return c >= 'a' && c <= 'z'; }
+constexpr bool is_ascii_letter(char32_t c) { return is_ascii_upper(c) || is_ascii_lower(c); }
+constexpr bool is_ascii_alnum(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c); }
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // A set of bytes to stop at, for scans that look for any of a few ASCII

@@ -86,7 +86,8 @@ void expect_head_of_whole(std::string_view text, std::size_t chars, std::size_t*
   if (!head) return;
   ++*heads;
   EXPECT_GE(utf8::count_chars(*head), chars);
-  EXPECT_TRUE(redact(text).starts_with(*head)) << "text:\n" << text << "\nhead:\n" << *head;
+  EXPECT_TRUE(redact(text, RedactionProfile::DEFAULT).starts_with(*head))
+      << "text:\n" << text << "\nhead:\n" << *head;
 }
 
 TEST(RedactHeadTest, IsTheHeadOfTheWholeRedaction) {
@@ -124,7 +125,7 @@ TEST(RedactHeadTest, StopsEarlyOnLongTextsWithLineOpeners) {
   std::optional<std::string> head = redact_head(text, 100);
   ASSERT_TRUE(head.has_value());
   EXPECT_LT(head->size(), 2'000u);
-  EXPECT_TRUE(redact(text).starts_with(*head));
+  EXPECT_TRUE(redact(text, RedactionProfile::DEFAULT).starts_with(*head));
 }
 
 TEST(RedactHeadTest, DeclinesTextsWithoutACut) {

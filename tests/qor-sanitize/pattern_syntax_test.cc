@@ -19,7 +19,7 @@ namespace {
 using Minimums = std::vector<std::size_t>;
 
 Minimums group_min_chars(std::string_view pattern) {
-  std::optional<Re2Pattern> translated = translate_pattern(pattern);
+  Expected<Re2Pattern, PatternError> translated = translate_pattern(pattern);
   return translated ? translated->group_min_chars : Minimums{999};
 }
 
@@ -45,7 +45,7 @@ TEST(PatternSyntaxTest, VendorKeyBodyMinimumsComeFromThePattern) {
 }
 
 TEST(PatternSyntaxTest, LiftsBoundariesAtTheEndsOnly) {
-  std::optional<Re2Pattern> both = translate_pattern(R"re((?i)\b(ab)\s+c\b)re");
+  Expected<Re2Pattern, PatternError> both = translate_pattern(R"re((?i)\b(ab)\s+c\b)re");
   ASSERT_TRUE(both);
   EXPECT_EQ(both->flags, "(?i)");
   EXPECT_TRUE(both->leading_word_boundary);
@@ -58,7 +58,7 @@ TEST(PatternSyntaxTest, LiftsBoundariesAtTheEndsOnly) {
 
 // The tail, as the body's text from where it starts; "" without one.
 std::string tail_of(std::string_view pattern) {
-  std::optional<Re2Pattern> translated = translate_pattern(pattern);
+  Expected<Re2Pattern, PatternError> translated = translate_pattern(pattern);
   if (!translated) return "untranslatable";
   if (translated->tail_start == std::string::npos) return "";
   return translated->body.substr(translated->tail_start);

@@ -60,7 +60,7 @@ TEST(RedactTest, AppliesThePassesInOrder) {
        "password\u00A0=\u00A0[REDACTED]"},
   };
   for (const RedactCase& c : cases) {
-    EXPECT_EQ(redact(c.text), c.redacted) << c.name;
+    EXPECT_EQ(redact(c.text, RedactionProfile::DEFAULT), c.redacted) << c.name;
   }
 }
 
@@ -69,9 +69,9 @@ TEST(RedactTest, LeavesItsOwnReplacementsAlone) {
       "password=abc\nAuthorization: Basic xyzxyzxyz\nhttps://u:p@h/?token=t&sig=s\n"
       "{\"secret\": \"v\"}\napi_key: |\n  line\nkey ghp_abcdefgh1234\n"
       "-----BEGIN RSA PRIVATE KEY-----\nabc\n-----END RSA PRIVATE KEY-----\nbearer abcdefghij\n";
-  std::string once = redact(text);
+  std::string once = redact(text, RedactionProfile::DEFAULT);
   EXPECT_NE(once, text);
-  EXPECT_EQ(redact(once), once);
+  EXPECT_EQ(redact(once, RedactionProfile::DEFAULT), once);
 }
 
 // The first calls race to compile the rules; every thread must see them whole.
@@ -85,7 +85,8 @@ TEST(RedactTest, RunsOnSeveralThreadsAtOnce) {
   std::vector<std::string> results(4);
   std::vector<std::thread> threads;
   for (std::string& result : results) {
-    threads.emplace_back([&text, &result] { result = redact(text); });
+    threads.emplace_back(
+        [&text, &result] { result = redact(text, RedactionProfile::DEFAULT); });
   }
   for (std::thread& thread : threads) thread.join();
   for (const std::string& result : results) EXPECT_EQ(result, expected);

@@ -77,12 +77,12 @@ class Rule {
   Rule(const Rule&) = delete;
   Rule& operator=(const Rule&) = delete;
 
-  std::string_view label() const { return label_; }
-  std::string_view pattern() const { return pattern_; }
+  constexpr std::string_view label() const { return label_; }
+  constexpr std::string_view pattern() const { return pattern_; }
   // The replacement text, empty for a rule with a rewrite of its own.
-  std::string_view replacement() const { return replacement_; }
+  constexpr std::string_view replacement() const { return replacement_; }
   // The bytes every match starts with, read from the pattern; often none.
-  std::string_view literal_prefix() const { return literal_prefix_.view(); }
+  constexpr std::string_view literal_prefix() const { return literal_prefix_.view(); }
 
   // The match that starts at byte offset `start`.
   std::optional<RuleMatch> match_at(std::string_view text, std::size_t start) const;

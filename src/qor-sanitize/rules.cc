@@ -11,13 +11,13 @@ constinit const Pass DEFAULT_PASSES[] = {
     {"json fields", next_json_key, only(JSON_STRING_FIELD)},
     {"private keys", next_pem_boundary, only(PEM_PRIVATE_KEY)},
     {"url user information", next_url_scheme, only(URL_USERINFO)},
-    {"query parameters", next_query_separator, only(QUERY_SECRET)},
+    {"query parameters", next_query_parameter, only(QUERY_SECRET)},
     {"headers", next_auth_header_name, only(AUTH_HEADER)},
     {"bearer tokens", next_bearer_word, only(BEARER_TOKEN)},
     {"basic credentials", next_basic_word, only(BASIC_CREDENTIALS)},
     {"labelled secrets", next_secret_label, only(LABELLED_SECRET)},
     {"variables", next_env_name, only(ENV_SECRET)},
-    {"vendor keys", next_vendor_prefix, only(VENDOR_KEY)},
+    {"vendor keys", next_vendor_prefix, VENDOR_KEYS},
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
-// The rules of the default redaction profile: eleven find text to replace,
-// two recognise YAML block scalars, five classify key names. The default
-// passes apply them in the order they are declared here.
+// The rules of the default redaction profile: those that find text to
+// replace (the vendor keys a table of their own), two that recognise YAML
+// block scalars, five that classify key names. The default passes apply
+// them in the order they are declared here. Each rule is one entry: its
+// pass's candidate finder reads what it needs from the pattern
+// (candidates.h).
 //
 // Patterns are kept in the rules' own Perl-style dialect (see rule.h for
 // how its Unicode semantics are carried over to RE2).
@@ -89,11 +92,20 @@ inline constexpr Rule ENV_SECRET{
     R"re((?i)\b((?:[A-Z0-9]+_)*(?:SECRET|TOKEN|PASSWORD|PASSWD|PASSPHRASE|APIKEY|API_KEY|ACCESS_KEY|PRIVATE_KEY|CLIENT_SECRET|CREDENTIALS?)(?:_[A-Z0-9]+)*)(\s*[=:]\s*)("[^"\r\n]*"|'[^'\r\n]*'|[^\s,;]+))re",
     redact_unless_block_indicator};
 
-// Well-known vendor token prefixes with their bodies.
-inline constexpr Rule VENDOR_KEY{
-    "key prefix",
-    R"re(\b(?:sk-((?:proj-)?[A-Za-z0-9_-]{8,})|xai-([A-Za-z0-9_-]{8,})|gh[pousr]_([A-Za-z0-9]{8,})|github_pat_([A-Za-z0-9_]{8,})|glpat-([A-Za-z0-9_-]{8,})|npm_([A-Za-z0-9]{8,})|xox[baprs]-([A-Za-z0-9-]{8,})|A(?:KI|SI)A([A-Z0-9]{12,})|AIza([A-Za-z0-9_-]{20,}))\b)re",
-    "[REDACTED]"};
+// Well-known vendor token prefixes, one rule each: a prefix that starts a
+// word, a body of at least so many characters from its class, and a word
+// boundary, which the greedy body gives back characters to reach.
+inline constexpr Rule VENDOR_KEYS[] = {
+    {"key prefix sk-", R"re(\bsk-((?:proj-)?[A-Za-z0-9_-]{8,})\b)re", "[REDACTED]"},
+    {"key prefix xai-", R"re(\bxai-([A-Za-z0-9_-]{8,})\b)re", "[REDACTED]"},
+    {"key prefix gh_", R"re(\bgh[pousr]_([A-Za-z0-9]{8,})\b)re", "[REDACTED]"},
+    {"key prefix github_pat_", R"re(\bgithub_pat_([A-Za-z0-9_]{8,})\b)re", "[REDACTED]"},
+    {"key prefix glpat-", R"re(\bglpat-([A-Za-z0-9_-]{8,})\b)re", "[REDACTED]"},
+    {"key prefix npm_", R"re(\bnpm_([A-Za-z0-9]{8,})\b)re", "[REDACTED]"},
+    {"key prefix xox-", R"re(\bxox[baprs]-([A-Za-z0-9-]{8,})\b)re", "[REDACTED]"},
+    {"key prefix akia", R"re(\bA(?:KI|SI)A([A-Z0-9]{12,})\b)re", "[REDACTED]"},
+    {"key prefix aiza", R"re(\bAIza([A-Za-z0-9_-]{20,})\b)re", "[REDACTED]"},
+};
 
 // Key-name rules, matched against a normalised (lower-case, "_" for "-")
 // name, in the order `is_sensitive_key` tries them.

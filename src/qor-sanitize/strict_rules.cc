@@ -7,17 +7,19 @@
 #include <vector>
 
 #include "qor-platform/platform.h"
-#include "qor-sanitize/folded_text.h"
+#include "qor-sanitize/pattern_facts.h"
+#include "qor-sanitize/prefix_finder.h"
 #include "qor-sanitize/strict_names.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {
 
+namespace facts = pattern_facts;
+
 constexpr std::string_view REDACTED = "[REDACTED]";
 constexpr std::size_t NPOS = std::string_view::npos;
 
-bool is_name_char(char c) { return is_ascii_alnum(c) || c == '_' || c == '.' || c == '-'; }
 bool is_quote(char c) { return c == '"' || c == '\''; }
 
 std::string_view unquoted(std::string_view value) {
@@ -98,17 +100,11 @@ constexpr Rule WEBHOOK_RULES[] = {
      redact_tokenlike_hook_path},
 };
 
-// Where an "http" or "https" URL can start: a word that spells either
-// scheme before "://"; the rules' patterns check the rest.
-std::optional<Candidate> next_http_url(std::string_view text, std::size_t pos) {
-  for (std::size_t colon = find_bytes(text, "://", pos); colon != NPOS;
-       colon = find_bytes(text, "://", colon + 1)) {
-    for (std::string_view scheme : {"https", "http"}) {
-      std::size_t start = folded_word_ending_at(text, pos, colon, scheme);
-      if (start != NPOS && !is_word_char_before(text, start)) return Candidate{start, colon + 1};
-    }
-  }
-  return std::nullopt;
+// Where a rule's scheme and what follows it start a word.
+std::optional<Candidate> next_webhook_url(std::string_view text, std::size_t pos) {
+  static constexpr PrefixFinder<prefix_word_count(WEBHOOK_RULES)> FINDER(WEBHOOK_RULES);
+  static_assert(FINDER.complete());
+  return FINDER.next(text, pos);
 }
 
 // ---------------------------------------------------------------------------
@@ -183,45 +179,69 @@ constexpr Rule TOKEN_RULES[] = {
     {"age", R"re(\bAGE-SECRET-KEY-1[A-Z0-9]{58})re", redact_token},
 };
 
-// The token rules' literal prefixes grouped by their first byte.
-struct TokenIndex {
-  std::array<bool, 256> is_first_byte{};
-  std::array<std::vector<std::string_view>, 256> prefixes_by_first_byte;
-};
-
-const TokenIndex& token_index() {
-  static const TokenIndex index = [] {
-    TokenIndex built;
-    for (const Rule& rule : TOKEN_RULES) {
-      std::string_view prefix = rule.literal_prefix();
-      auto first = static_cast<unsigned char>(prefix[0]);
-      built.is_first_byte[first] = true;
-      built.prefixes_by_first_byte[first].push_back(prefix);
-    }
-    return built;
-  }();
-  return index;
-}
-
-// A token prefix that starts a word.
+// A token prefix that starts a word, with enough of its body.
 std::optional<Candidate> next_token_prefix(std::string_view text, std::size_t pos) {
-  const TokenIndex& index = token_index();
-  for (std::size_t i = pos; i < text.size(); ++i) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    if (!index.is_first_byte[byte]) continue;
-    if (is_word_char_before(text, i)) continue;
-    std::string_view rest = text.substr(i);
-    for (std::string_view prefix : index.prefixes_by_first_byte[byte]) {
-      if (rest.starts_with(prefix)) return Candidate{i, i + 1};
-    }
-  }
-  return std::nullopt;
+  static constexpr PrefixFinder<prefix_word_count(TOKEN_RULES)> FINDER(TOKEN_RULES);
+  static_assert(FINDER.complete());
+  return FINDER.next(text, pos);
 }
 
 // ---------------------------------------------------------------------------
 // Assignments: a name, ":", "=", ":=" or "=>", and a value on the same line.
 
-constexpr std::array<std::string_view, 3> NPMRC_SECRET_KEYS = {"_authToken", "_auth", "_password"};
+void redact_npmrc_value(const RuleMatch& m, std::string* out);
+void redact_paired_value(const RuleMatch& m, std::string* out);
+void redact_named_value(const RuleMatch& m, std::string* out);
+
+constexpr Rule ASSIGNMENT_RULES[] = {
+    {"npmrc auth", R"re((_authToken|_auth|_password)[ \t]*=[ \t]*([^\t\n\f\r ]+))re",
+     redact_npmrc_value},
+    {"name value pair",
+     R"re((["']?(?i:name|key|parameter_?name|parameter_?key)["']?[ \t]*[:=][ \t]*)("[^"\r\n]*"|'[^'\r\n]*'|[A-Za-z0-9_.-]+)([ \t]*,?[ \t]*(?:\r?\n[ \t]*(?:-[ \t]+)?)?["']?(?i:value|parameter_?value)["']?[ \t]*[:=][ \t]*)("[^"\r\n]*"|'[^'\r\n]*'|[^\t\n\f\r ,;}]+))re",
+     redact_paired_value},
+    {"secret key name",
+     R"re(("[A-Za-z0-9_.-]+"|'[A-Za-z0-9_.-]+'|[A-Za-z0-9_.-]+)([ \t]*(?:=>|:=|[=:])[ \t]*)("[^"\r\n]*"|'[^'\r\n]*'|[^\t\n\f\r ,;]+))re",
+     redact_named_value},
+};
+
+// The npm configuration keys whose values are secrets.
+constexpr facts::Words NPMRC_KEYS = facts::words(facts::group(ASSIGNMENT_RULES[0].pattern(), 1), false);
+static_assert(NPMRC_KEYS.whole && NPMRC_KEYS.count > 0);
+
+// The names a pair's name stands under, and the pair names with "_" left
+// out, which is how a name is compared with them.
+constexpr facts::Words PAIR_NAMES = facts::words(
+    facts::inner(facts::part(facts::group(ASSIGNMENT_RULES[1].pattern(), 1), 1)), true);
+
+constexpr facts::Words without_underscores(const facts::Words& words) {
+  facts::Words stripped;
+  for (std::size_t i = 0; i < words.count; ++i) {
+    facts::Literal word;
+    for (char c : words[i]) {
+      if (c != '_') word.bytes[word.size++] = c;
+    }
+    if (!stripped.contains(word.view())) stripped.items[stripped.count++] = word;
+  }
+  return stripped;
+}
+
+constexpr facts::Words PAIR_NAMES_JOINED = without_underscores(PAIR_NAMES);
+static_assert(PAIR_NAMES.whole && PAIR_NAMES.count > 0);
+
+// Every word an assignment's name can end in, before any trailing "_" or
+// "-": a word that names a secret, the key that a qualifier makes one, a
+// pair's name, an npm key.
+constexpr facts::Words assignment_name_ends() {
+  facts::Words ends;
+  for (std::string_view word : SECRET_WORDS) ends = facts::united(ends, facts::words(word, false));
+  ends = facts::united(ends, facts::words(SECRET_KEY_WORD, false));
+  ends = facts::united(ends, PAIR_NAMES);
+  ends = facts::united(ends, facts::words(facts::group(ASSIGNMENT_RULES[0].pattern(), 1), true));
+  return ends;
+}
+
+constexpr facts::Words ASSIGNMENT_NAME_ENDS = assignment_name_ends();
+static_assert(!ASSIGNMENT_NAME_ENDS.overflow);
 
 // Whether a name is written in a form the default rules do not read: with a
 // camel-case hump, a dot, or a leading "_" or "-". Plain words and names
@@ -240,8 +260,7 @@ bool has_compound_form(std::string_view name) {
 // registry's ":".
 bool is_npmrc_key_at(std::string_view text, std::size_t start, std::string_view name) {
   bool at_key_start = start == 0 || text[start - 1] == '\n' || text[start - 1] == ':';
-  return at_key_start && std::find(NPMRC_SECRET_KEYS.begin(), NPMRC_SECRET_KEYS.end(), name) !=
-                             NPMRC_SECRET_KEYS.end();
+  return at_key_start && NPMRC_KEYS.contains(name);
 }
 
 // A scanner that flags "_authToken=" reports every value after it, markers
@@ -274,43 +293,31 @@ void redact_named_value(const RuleMatch& m, std::string* out) {
   append_marker_for(m[3], out);
 }
 
-constexpr Rule ASSIGNMENT_RULES[] = {
-    {"npmrc auth", R"re((_authToken|_auth|_password)[ \t]*=[ \t]*([^\t\n\f\r ]+))re",
-     redact_npmrc_value},
-    {"name value pair",
-     R"re((["']?(?i:name|key|parameter_?name|parameter_?key)["']?[ \t]*[:=][ \t]*)("[^"\r\n]*"|'[^'\r\n]*'|[A-Za-z0-9_.-]+)([ \t]*,?[ \t]*(?:\r?\n[ \t]*(?:-[ \t]+)?)?["']?(?i:value|parameter_?value)["']?[ \t]*[:=][ \t]*)("[^"\r\n]*"|'[^'\r\n]*'|[^\t\n\f\r ,;}]+))re",
-     redact_paired_value},
-    {"secret key name",
-     R"re(("[A-Za-z0-9_.-]+"|'[A-Za-z0-9_.-]+'|[A-Za-z0-9_.-]+)([ \t]*(?:=>|:=|[=:])[ \t]*)("[^"\r\n]*"|'[^'\r\n]*'|[^\t\n\f\r ,;]+))re",
-     redact_named_value},
-};
-
+// A pair's name, compared in lower case with "_" left out.
 bool is_pair_name(std::string_view name) {
-  if (name.size() > 14) return false;
-  std::string lower;
+  if (name.size() > PAIR_NAMES.longest()) return false;
+  std::string joined;
   for (char c : name) {
-    if (c != '_') lower += ascii_lower(c);
+    if (c != '_') joined += ascii_lower(c);
   }
-  return lower == "name" || lower == "key" || lower == "parametername" || lower == "parameterkey";
+  return PAIR_NAMES_JOINED.contains(joined);
 }
 
-// Every name the assignment rules take ends, before any trailing "_" or "-",
-// in one of these words; checking the end alone keeps the scan cheap.
+// Every name the assignment rules take ends in one of their words;
+// checking the end alone keeps the scan cheap.
 bool may_be_assignment_name(std::string_view name) {
-  static constexpr std::array<std::string_view, 11> LAST_WORD_ENDS = {
-      "password", "passwd",     "pwd",         "phrase", "secret", "token",
-      "key",      "credential", "credentials", "cookie", "name"};
   std::size_t end = name.find_last_not_of("_-");
   if (end == NPOS) return false;
   name = name.substr(0, end + 1);
   auto folded_equal = [](char a, char b) { return ascii_lower(a) == b; };
-  for (std::string_view word : LAST_WORD_ENDS) {
+  for (std::size_t i = 0; i < ASSIGNMENT_NAME_ENDS.count; ++i) {
+    std::string_view word = ASSIGNMENT_NAME_ENDS[i];
     if (name.size() >= word.size() &&
         std::equal(name.end() - word.size(), name.end(), word.begin(), folded_equal)) {
       return true;
     }
   }
-  return name.ends_with("_auth");
+  return false;
 }
 
 bool is_assignment_at(std::string_view text, std::size_t start, std::string_view name) {
@@ -319,12 +326,40 @@ bool is_assignment_at(std::string_view text, std::size_t start, std::string_view
          (has_compound_form(name) && is_strict_secret_name(name));
 }
 
+// The shape of a name before a separator, read from the rule that takes
+// any name: its characters, the quotes it may stand in, the blanks and the
+// separators after it.
+constexpr std::string_view NAME_GROUP = facts::group(ASSIGNMENT_RULES[2].pattern(), 1);
+constexpr std::string_view SEPARATOR_GROUP = facts::group(ASSIGNMENT_RULES[2].pattern(), 2);
+constexpr facts::CharClass NAME_CHARS = facts::chars_of(facts::alternative(NAME_GROUP, 2), false);
+// The first character of each quoted form.
+constexpr facts::CharClass name_quotes() {
+  facts::CharClass quotes = facts::chars_of(facts::part(facts::alternative(NAME_GROUP, 0), 0), false);
+  quotes.add(facts::chars_of(facts::part(facts::alternative(NAME_GROUP, 1), 0), false));
+  return quotes;
+}
+constexpr facts::CharClass NAME_QUOTES = name_quotes();
+constexpr facts::CharClass BLANKS = facts::chars_of(facts::part(SEPARATOR_GROUP, 0), false);
+constexpr facts::Words SEPARATORS = facts::words(facts::part(SEPARATOR_GROUP, 1), false);
+static_assert(SEPARATORS.whole && SEPARATORS.count > 0);
+
+bool is_name_char(char c) { return NAME_CHARS.contains(c); }
+bool is_blank(char c) { return BLANKS.contains(c); }
+
+// The bytes a separator starts with.
+constexpr facts::CharClass separator_starts() {
+  facts::CharClass starts;
+  for (std::size_t i = 0; i < SEPARATORS.count; ++i) starts.add(static_cast<char32_t>(SEPARATORS[i][0]));
+  return starts;
+}
+constexpr facts::CharClass SEPARATOR_STARTS = separator_starts();
+
 // A name, or a name in quotes, that starts at `start`, is not the rest of a
-// longer name, and is followed by blanks and a separator: "=", or ":" but
-// not "::", a namespace path.
+// longer name, and is followed by blanks and a separator, but not by "::",
+// a namespace path.
 std::optional<std::string_view> name_at(std::string_view text, std::size_t start) {
   if (start >= text.size()) return std::nullopt;
-  char quote = is_quote(text[start]) ? text[start] : '\0';
+  char quote = NAME_QUOTES.contains(text[start]) ? text[start] : '\0';
   if (quote == '\0' && start > 0 && is_name_char(text[start - 1])) return std::nullopt;
   std::size_t name_start = quote != '\0' ? start + 1 : start;
   std::size_t end = name_start;
@@ -335,9 +370,9 @@ std::optional<std::string_view> name_at(std::string_view text, std::size_t start
     if (after == text.size() || text[after] != quote) return std::nullopt;
     ++after;
   }
-  while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
-  if (after == text.size() || (text[after] != ':' && text[after] != '=')) return std::nullopt;
-  if (text[after] == ':' && after + 1 < text.size() && text[after + 1] == ':') return std::nullopt;
+  while (after < text.size() && is_blank(text[after])) ++after;
+  if (after == text.size() || !SEPARATOR_STARTS.contains(text[after])) return std::nullopt;
+  if (text.substr(after).starts_with("::")) return std::nullopt;
   return text.substr(name_start, end - name_start);
 }
 
@@ -352,8 +387,8 @@ bool is_assignment_start(std::string_view text, std::size_t start) {
 // the start of its opening quote when it is quoted; npos without a name.
 std::size_t name_start_before(std::string_view text, std::size_t pos, std::size_t sep) {
   std::size_t end = sep;
-  while (end > pos && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
-  char quote = end > pos && is_quote(text[end - 1]) ? text[end - 1] : '\0';
+  while (end > pos && is_blank(text[end - 1])) --end;
+  char quote = end > pos && NAME_QUOTES.contains(text[end - 1]) ? text[end - 1] : '\0';
   std::size_t name_end = quote != '\0' ? end - 1 : end;
   std::size_t start = name_end;
   while (start > pos && is_name_char(text[start - 1])) --start;
@@ -365,8 +400,8 @@ std::size_t name_start_before(std::string_view text, std::size_t pos, std::size_
 
 // Every name before a separator; the start check judges it.
 std::optional<Candidate> next_assignment(std::string_view text, std::size_t pos) {
-  for (std::size_t i = pos; i < text.size(); ++i) {
-    if (text[i] != ':' && text[i] != '=') continue;
+  static constexpr ByteSet STARTS = facts::ascii_byte_set(SEPARATOR_STARTS);
+  for (std::size_t i = STARTS.find_in(text, pos); i != NPOS; i = STARTS.find_in(text, i + 1)) {
     std::size_t start = name_start_before(text, pos, i);
     if (start != NPOS) return Candidate{start, i + 1};
   }
@@ -393,14 +428,22 @@ constexpr Rule FLAG_RULES[] = {
      redact_flag_value},
 };
 
+// What a flag starts with, and the letter that follows.
+constexpr std::string_view FLAG_START = FLAG_RULES[0].literal_prefix();
+constexpr facts::CharClass FLAG_LETTER =
+    facts::chars_of(facts::part(facts::group(FLAG_RULES[0].pattern(), 1), FLAG_START.size()), false);
+static_assert(!FLAG_START.empty());
+
 // A flag is not the rest of a name or a word.
 bool is_flag_start(std::string_view text, std::size_t start) {
   return start == 0 || (!is_name_char(text[start - 1]) && !is_word_char_before(text, start));
 }
 
 std::optional<Candidate> next_long_flag(std::string_view text, std::size_t pos) {
-  for (std::size_t i = find_bytes(text, "--", pos); i != NPOS; i = find_bytes(text, "--", i + 1)) {
-    if (i + 2 < text.size() && is_ascii_letter(text[i + 2]) && is_flag_start(text, i)) {
+  for (std::size_t i = find_bytes(text, FLAG_START, pos); i != NPOS;
+       i = find_bytes(text, FLAG_START, i + 1)) {
+    std::size_t letter = i + FLAG_START.size();
+    if (letter < text.size() && FLAG_LETTER.contains(text[letter]) && is_flag_start(text, i)) {
       return Candidate{i, i + 1};
     }
   }
@@ -408,7 +451,7 @@ std::optional<Candidate> next_long_flag(std::string_view text, std::size_t pos) 
 }
 
 constinit const Pass PASSES[] = {
-    {"webhook urls", next_http_url, WEBHOOK_RULES},
+    {"webhook urls", next_webhook_url, WEBHOOK_RULES},
     {"vendor tokens", next_token_prefix, TOKEN_RULES},
     {"assignments", next_assignment, ASSIGNMENT_RULES, is_assignment_start},
     {"flags", next_long_flag, FLAG_RULES, is_flag_start},

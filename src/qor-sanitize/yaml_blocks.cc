@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "qor-sanitize/pattern_facts.h"
 #include "qor-sanitize/rules.h"
 #include "qor-sanitize/sanitize.h"
 #include "qor-text/unicode_text.h"
@@ -110,9 +111,11 @@ std::size_t redact_block(std::string_view text, std::size_t start, BlockIndent i
 
 std::optional<std::string> redact_yaml_blocks(std::string_view text) {
   LineEditor editor(text);
-  // A header holds "|" or ">" after its colon, so only lines with one are
+  // A header holds an indicator after its colon, so only lines with one are
   // matched.
-  static constexpr ByteSet INDICATORS("|>");
+  static constexpr pattern_facts::CharClass INDICATOR_CHARS =
+      pattern_facts::chars_of(pattern_facts::group(YAML_BLOCK_HEADER.pattern(), 7), false);
+  static constexpr ByteSet INDICATORS = pattern_facts::ascii_byte_set(INDICATOR_CHARS);
   std::size_t line = 0;
   for (std::size_t indicator = INDICATORS.find_in(text, 0); indicator != NPOS;
        indicator = INDICATORS.find_in(text, indicator + 1)) {

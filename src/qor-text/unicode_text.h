@@ -76,7 +76,25 @@ inline std::size_t well_formed_length(std::string_view text, std::size_t pos) {
 // Writes the UTF-8 encoding of `c`, one to four bytes, at `out` and returns
 // the end of what it wrote. A surrogate is encoded like any other value
 // below U+10000, as WTF-8 needs.
-char* encode(char32_t c, char* out);
+constexpr char* encode(char32_t c, char* out) {
+  auto put = [&out](char32_t bits) { *out++ = static_cast<char>(bits); };
+  if (c < 0x80) {
+    put(c);
+  } else if (c < 0x800) {
+    put(0xC0 | (c >> 6));
+    put(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    put(0xE0 | (c >> 12));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  } else {
+    put(0xF0 | (c >> 18));
+    put(0x80 | ((c >> 12) & 0x3F));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  }
+  return out;
+}
 
 // Appends the UTF-8 encoding of `c` to `out`, as encode does.
 void append(char32_t c, std::string& out);
@@ -108,7 +126,7 @@ constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<c
 // A set of bytes to stop at, for scans that look for any of a few ASCII
 // characters or control and non-ASCII bytes. std::string_view::find_first_of
 // would call memchr once per byte of the text; this looks at sixteen bytes
-// at a time: it compares them with a set of up to four, and for a larger set
+// at a time: it compares them with a set of up to eight, and for a larger set
 // without printable ASCII it picks out the bytes outside " " to "~" first.
 class ByteSet {
  public:
@@ -128,7 +146,7 @@ class ByteSet {
 
  private:
   std::array<bool, 256> members_{};
-  std::array<char, 4> few_{};
+  std::array<char, 8> few_{};
   std::size_t few_count_ = 0;
   bool unprintable_only_ = true;
 };

@@ -38,10 +38,16 @@ TEST(PatternSyntaxTest, ReadsTheFewestCharactersOfEachGroup) {
   for (const Case& c : cases) EXPECT_EQ(group_min_chars(c.pattern), c.minimums) << c.pattern;
 }
 
-// The bodies of the vendor key alternatives: what the trailing boundary may
+// The bodies of the vendor key rules: what the trailing boundary may
 // shorten each down to.
 TEST(PatternSyntaxTest, VendorKeyBodyMinimumsComeFromThePattern) {
-  EXPECT_EQ(group_min_chars(VENDOR_KEY.pattern()), (Minimums{8, 8, 8, 8, 8, 8, 8, 12, 20}));
+  Minimums minimums;
+  for (const Rule& rule : VENDOR_KEYS) {
+    Minimums own = group_min_chars(rule.pattern());
+    ASSERT_EQ(own.size(), 1u) << rule.label();
+    minimums.push_back(own[0]);
+  }
+  EXPECT_EQ(minimums, (Minimums{8, 8, 8, 8, 8, 8, 8, 12, 20}));
 }
 
 TEST(PatternSyntaxTest, LiftsBoundariesAtTheEndsOnly) {

@@ -24,7 +24,7 @@ struct MarkCase {
 
 void expect_marks(const Rule& rule, const std::vector<MarkCase>& cases) {
   for (const MarkCase& c : cases) {
-    EXPECT_EQ(mark_matches(rule, c.text), c.marked) << rule.label() << ": " << c.text;
+    EXPECT_EQ(mark_matches(rule, c.text), c.marked) << testing::pass_of(rule).name() << ": " << c.text;
   }
 }
 
@@ -46,11 +46,11 @@ TEST(RulesTest, EveryRuleCompiles) {
   for (const Rule* rule :
        {&INVISIBLE_CHARS, &YAML_BLOCK_HEADER, &JSON_STRING_FIELD, &PEM_PRIVATE_KEY,
         &URL_USERINFO, &QUERY_SECRET, &AUTH_HEADER, &BEARER_TOKEN, &BASIC_CREDENTIALS,
-        &LABELLED_SECRET, &YAML_BLOCK_INDICATOR, &ENV_SECRET, &VENDOR_KEY,
-        &KEY_NAME_CLIENT_KEY, &KEY_NAME_SECRET, &KEY_NAME_TOKEN, &KEY_NAME_AUTH,
+        &LABELLED_SECRET, &YAML_BLOCK_INDICATOR, &ENV_SECRET, &KEY_NAME_CLIENT_KEY, &KEY_NAME_SECRET, &KEY_NAME_TOKEN, &KEY_NAME_AUTH,
         &KEY_NAME_KEYS}) {
     compile(*rule);
   }
+  for (const Rule& rule : VENDOR_KEYS) compile(rule);
   for (const Pass& pass : strict_passes()) {
     for (const Rule& rule : pass.rules()) compile(rule);
   }
@@ -240,7 +240,7 @@ TEST(RulesTest, EnvSecret) {
 }
 
 TEST(RulesTest, VendorKey) {
-  expect_marks(VENDOR_KEY, {
+  expect_marks(VENDOR_KEYS[0], {
       {"key sk-abcdefgh end", "key <<sk-abcdefgh>> end"},
       {"sk-abcdefg", "sk-abcdefg"},
       {"sk-proj-abcdefgh", "<<sk-proj-abcdefgh>>"},
@@ -273,7 +273,7 @@ TEST(RulesTest, VendorKey) {
 
 // A failed trailing boundary must not hide a later key.
 TEST(RulesTest, VendorKeyAfterRejectedCandidate) {
-  expect_marks(VENDOR_KEY, {{"ghp_abcdefghé ghp_12345678", "ghp_abcdefghé <<ghp_12345678>>"}});
+  expect_marks(VENDOR_KEYS[0], {{"ghp_abcdefghé ghp_12345678", "ghp_abcdefghé <<ghp_12345678>>"}});
 }
 
 TEST(RulesTest, KeyNameRulesSearchAnywhere) {

@@ -1,0 +1,250 @@
+// The candidate finder of a pass whose rules' matches all begin with a few
+// words: vendor token prefixes, the boundary of a private key, the
+// parameter names of a query, the schemes of a webhook URL. Everything it
+// knows it reads from the rules' patterns at compile time (pattern_facts.h):
+// the words, whether a "\b" opens the pattern, and which characters, and at
+// least how many, follow the words.
+//
+// Each word is found from one of its bytes, its anchor, picked to be rare in
+// ordinary text: punctuation first, then upper-case letters, digits, and
+// lower-case letters from the least common; a word that folds case is found
+// from a byte that is not a letter. The anchors of all words are looked for
+// sixteen bytes at a time, and at each one the byte beside it rules most
+// words out before any is spelled. A word is a candidate where it starts a
+// word of the text when its rule asks for that, and where enough characters
+// of the right kind follow it.
+
+#ifndef QOR_SANITIZE_PREFIX_FINDER_H_
+#define QOR_SANITIZE_PREFIX_FINDER_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "qor-sanitize/folded_text.h"
+#include "qor-sanitize/pass.h"
+#include "qor-sanitize/pattern_facts.h"
+#include "qor-text/unicode_text.h"
+
+namespace qor {
+
+// How many words the rules' matches begin with, all told.
+constexpr std::size_t prefix_word_count(std::span<const Rule> rules) {
+  std::size_t count = 0;
+  for (const Rule& rule : rules) count += pattern_facts::prefix(rule.pattern()).words.count;
+  return count;
+}
+
+template <std::size_t WORDS>
+class PrefixFinder {
+ public:
+  constexpr explicit PrefixFinder(std::span<const Rule> rules) : anchors_(collect(rules)) {}
+
+  // Whether every rule could be read: each has words, none empty, and each
+  // word that folds case has a byte that is not a letter.
+  constexpr bool complete() const { return complete_; }
+
+  std::optional<Candidate> next(std::string_view text, std::size_t pos) const {
+    constexpr std::size_t NONE = std::string_view::npos;
+    std::size_t best = NONE;
+    for (std::size_t at = anchors_.find_in(text, pos); at != NONE; at = anchors_.find_in(text, at + 1)) {
+      // A word found at a later anchor may start before `best`, up to the
+      // largest distance of an anchor from its word's start.
+      if (best != NONE && at > best + max_anchor_offset_) break;
+      auto byte = static_cast<unsigned char>(text[at]);
+      if (!beside_[byte].allows(text, at)) continue;
+      for (std::size_t i = first_[byte]; i < first_[byte] + count_[byte]; ++i) {
+        std::size_t start = entries_[i].start_at(text, pos, at);
+        if (start < best) best = start;
+      }
+    }
+    if (best == NONE) return std::nullopt;
+    return Candidate{best, best + 1};
+  }
+
+ private:
+  // The bytes that may stand on one side of an anchor: after it, or before
+  // it when some word ends in its anchor.
+  struct Beside {
+    std::array<std::uint64_t, 4> bytes{};
+    bool after = true;
+    bool any = true;
+
+    constexpr void add(unsigned char byte) { bytes[byte / 64] |= std::uint64_t{1} << (byte % 64); }
+    bool allows(std::string_view text, std::size_t at) const {
+      if (any) return true;
+      if (after ? at + 1 >= text.size() : at == 0) return false;
+      auto byte = static_cast<unsigned char>(text[after ? at + 1 : at - 1]);
+      return (bytes[byte / 64] >> (byte % 64) & 1) != 0;
+    }
+  };
+
+  static constexpr std::size_t NEVER = ~std::size_t{0};
+
+  struct Entry {
+    pattern_facts::Literal word;
+    std::size_t anchor = 0;  // offset of the anchor in the word
+    bool fold = false;
+    bool boundary = false;
+    pattern_facts::CharClass body;
+    std::size_t body_min = 0;
+
+    // Where this word starts with its anchor at `at`, not before `pos`;
+    // npos when it does not, or when what follows it rules a match out.
+    std::size_t start_at(std::string_view text, std::size_t pos, std::size_t at) const {
+      std::string_view spelled = word.view();
+      std::size_t start;
+      std::size_t body_start;
+      if (fold) {
+        start = folded_word_ending_at(text, pos, at, spelled.substr(0, anchor));
+        std::size_t rest = folded_word_at(text, at, spelled.substr(anchor));
+        if (start == std::string_view::npos || rest == 0) return std::string_view::npos;
+        body_start = at + rest;
+      } else {
+        if (at < pos + anchor) return std::string_view::npos;
+        start = at - anchor;
+        if (text.substr(start, spelled.size()) != spelled) return std::string_view::npos;
+        body_start = start + spelled.size();
+      }
+      if (boundary && !is_word_boundary(text, start)) return std::string_view::npos;
+      return has_body(text, body_start) ? start : std::string_view::npos;
+    }
+
+    // Whether `body_min` characters of the body's class follow.
+    bool has_body(std::string_view text, std::size_t i) const {
+      for (std::size_t chars = 0; chars < body_min; ++chars) {
+        if (i >= text.size()) return false;
+        char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+          if (!body.contains(c)) return false;
+          ++i;
+        } else if ((body.has_long_s() && text.substr(i).starts_with(LONG_S)) ||
+                   (body.has_kelvin() && text.substr(i).starts_with(KELVIN)) ||
+                   body.has_other_non_ascii()) {
+          i += utf8::char_length_at(text, i);
+        } else {
+          return false;
+        }
+      }
+      return true;
+    }
+  };
+
+  // How rare a byte is taken to be in ordinary text, as an anchor: lower is
+  // rarer. A letter cannot anchor a word that folds case.
+  static constexpr std::size_t rank(char c, bool fold) {
+    constexpr std::string_view PUNCTUATION_BY_FREQUENCY = "`^~|\\{}[]<>!$%?&*@#;+=,'\"():/_-.";
+    constexpr std::string_view LOWER_BY_FREQUENCY = "zqxjkvbpygfwmucldrhsnioate";
+    constexpr std::size_t UPPER = PUNCTUATION_BY_FREQUENCY.size() + 1;
+    if (c >= 'a' && c <= 'z') return fold ? NEVER : UPPER + 2 + LOWER_BY_FREQUENCY.find(c);
+    if (c >= 'A' && c <= 'Z') return fold ? NEVER : UPPER;
+    if (c >= '0' && c <= '9') return UPPER + 1;
+    if (c == ' ' || static_cast<unsigned char>(c) >= 0x80) return NEVER - 1;
+    std::size_t punctuation = PUNCTUATION_BY_FREQUENCY.find(c);
+    return punctuation == std::string_view::npos ? PUNCTUATION_BY_FREQUENCY.size() : punctuation;
+  }
+
+  // The anchor of `word`: its rarest byte, among equals the one most words
+  // of the table hold, then the first.
+  static constexpr std::size_t anchor_of(std::string_view word, bool fold,
+                                         const std::array<std::size_t, 256>& holders) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < word.size(); ++i) {
+      std::size_t r = rank(word[i], fold);
+      std::size_t best_rank = rank(word[best], fold);
+      auto held = [&](std::size_t k) { return holders[static_cast<unsigned char>(word[k])]; };
+      if (r < best_rank || (r == best_rank && held(i) > held(best))) best = i;
+    }
+    return best;
+  }
+
+  // Fills the entries, grouped by anchor byte, and returns the anchors.
+  constexpr ByteSet collect(std::span<const Rule> rules) {
+    std::array<Entry, WORDS> unsorted{};
+    std::array<std::size_t, 256> holders{};
+    std::size_t count = 0;
+    for (const Rule& rule : rules) {
+      pattern_facts::Prefix prefix = pattern_facts::prefix(rule.pattern());
+      if (prefix.words.overflow || prefix.words.count == 0 || !prefix.rest_known) complete_ = false;
+      std::string_view rest_pattern = prefix.rest;
+      for (std::size_t w = 0; w < prefix.words.count; ++w) {
+        Entry& entry = unsorted[count++];
+        entry.word = prefix.words.items[w];
+        entry.fold = prefix.fold;
+        entry.boundary = prefix.leading_boundary;
+        entry.body = pattern_facts::chars_of(rest_pattern, prefix.fold);
+        entry.body_min = pattern_facts::min_chars(rest_pattern);
+        if (entry.word.size == 0) complete_ = false;
+        std::array<bool, 256> seen{};
+        for (char c : entry.word.view()) {
+          auto byte = static_cast<unsigned char>(c);
+          if (!seen[byte]) ++holders[byte];
+          seen[byte] = true;
+        }
+      }
+    }
+    std::array<char, 256> anchor_bytes{};
+    std::size_t anchor_count = 0;
+    for (Entry& entry : unsorted) {
+      entry.anchor = anchor_of(entry.word.view(), entry.fold, holders);
+      if (rank(entry.word.view()[entry.anchor], entry.fold) == NEVER) complete_ = false;
+      // In bytes of the text: a folding letter takes up to three.
+      std::size_t reach = entry.fold ? 3 * entry.anchor : entry.anchor;
+      if (reach > max_anchor_offset_) max_anchor_offset_ = reach;
+    }
+    // Grouped by anchor byte, each group in table order.
+    std::size_t placed = 0;
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      first_[byte] = placed;
+      Beside& beside = beside_[byte];
+      for (const Entry& entry : unsorted) {
+        auto anchor = static_cast<unsigned char>(entry.word.view()[entry.anchor]);
+        if (anchor == byte) entries_[placed++] = entry;
+      }
+      count_[byte] = placed - first_[byte];
+      if (count_[byte] == 0) continue;
+      anchor_bytes[anchor_count++] = static_cast<char>(byte);
+      // What stands beside the anchor in every word, in every spelling:
+      // after it where each word goes on, else before it where each word
+      // has a start of its own, else nothing is ruled out.
+      bool all_after = true;
+      bool all_before = true;
+      for (std::size_t i = first_[byte]; i < placed; ++i) {
+        all_after = all_after && entries_[i].anchor + 1 < entries_[i].word.size;
+        all_before = all_before && entries_[i].anchor > 0;
+      }
+      if (!all_after && !all_before) continue;
+      beside.any = false;
+      beside.after = all_after;
+      for (std::size_t i = first_[byte]; i < placed; ++i) {
+        const Entry& entry = entries_[i];
+        char c = entry.word.view()[all_after ? entry.anchor + 1 : entry.anchor - 1];
+        beside.add(static_cast<unsigned char>(c));
+        if (!entry.fold) continue;
+        if (c >= 'a' && c <= 'z') beside.add(static_cast<unsigned char>(c - 'a' + 'A'));
+        // A folding letter shows as its lead byte after the anchor and as
+        // its last byte before it.
+        std::size_t end = all_after ? 0 : LONG_S.size() - 1;
+        if (c == 's') beside.add(static_cast<unsigned char>(LONG_S[end]));
+        end = all_after ? 0 : KELVIN.size() - 1;
+        if (c == 'k') beside.add(static_cast<unsigned char>(KELVIN[end]));
+      }
+    }
+    return ByteSet(std::string_view(anchor_bytes.data(), anchor_count));
+  }
+
+  std::array<Entry, WORDS> entries_{};
+  std::array<std::size_t, 256> first_{};
+  std::array<std::size_t, 256> count_{};
+  std::array<Beside, 256> beside_{};
+  std::size_t max_anchor_offset_ = 0;
+  bool complete_ = true;
+  ByteSet anchors_;
+};
+
+}  // namespace qor
+
+#endif  // QOR_SANITIZE_PREFIX_FINDER_H_

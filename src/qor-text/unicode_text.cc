@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <tuple>
@@ -16,28 +15,9 @@ namespace {
 
 bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-struct CodePointRange {
-  char32_t first;
-  char32_t last;
-};
-
 constexpr CodePointRange WORD_CHAR_RANGES[] = {
 #include "qor-text/internal/word_char_ranges.inc"
 };
-
-std::string format_class(const CodePointRange* begin, const CodePointRange* end) {
-  std::string text;
-  char buffer[32];
-  for (const CodePointRange* range = begin; range != end; ++range) {
-    auto first = static_cast<unsigned>(range->first);
-    auto last = static_cast<unsigned>(range->last);
-    int length = first == last
-                     ? std::snprintf(buffer, sizeof buffer, "\\x{%X}", first)
-                     : std::snprintf(buffer, sizeof buffer, "\\x{%X}-\\x{%X}", first, last);
-    text.append(buffer, static_cast<std::size_t>(length));
-  }
-  return text;
-}
 
 // Skips whole words of ASCII: lines and files are mostly ASCII, and large
 // ones must be checked at memory speed.
@@ -147,12 +127,6 @@ void append(char32_t c, std::string& out) {
 
 }  // namespace utf8
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 bool is_word_char(char32_t c) {
   if (c < 0x80) return is_ascii_letter(c) || is_ascii_digit(c) || c == '_';
   const auto* next = std::upper_bound(
@@ -240,10 +214,18 @@ std::size_t ByteSet::find_in(std::string_view text, std::size_t pos) const {
   return std::string_view::npos;
 }
 
+namespace internal {
+
 std::string_view word_char_class() {
-  static const std::string text =
-      format_class(std::begin(WORD_CHAR_RANGES), std::end(WORD_CHAR_RANGES));
+  static const std::string text = [] {
+    std::string formatted(
+        format_class(std::begin(WORD_CHAR_RANGES), std::end(WORD_CHAR_RANGES), nullptr), '\0');
+    format_class(std::begin(WORD_CHAR_RANGES), std::end(WORD_CHAR_RANGES), formatted.data());
+    return formatted;
+  }();
   return text;
 }
+
+}  // namespace internal
 
 }  // namespace qor

@@ -2,22 +2,23 @@
 // validation, character-level views of valid UTF-8, and the character
 // classes the redaction rules are written for.
 //
-// The server checks each environment value and file with the validator
-// before anything else reads it, and the JSON reader takes nothing but
-// well-formed UTF-8. Unless it says otherwise, every other function assumes
-// valid UTF-8 and byte offsets that fall on character boundaries.
+// Text from outside comes validated: the server checks files, settings and
+// the lines the JSON reader does not take with is_valid_utf8, and the JSON
+// reader takes nothing but well-formed UTF-8. Unless it says otherwise,
+// every other function assumes valid UTF-8 and byte offsets that fall on
+// character boundaries.
 //
-// White space is the Unicode White_Space property (U+0009..U+000D, U+0020,
-// U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F,
-// U+3000); a byte-order mark is not white space. Word characters, which
-// define the rules' "\b", are the Alphabetic characters, marks, decimal
-// digits, connector punctuation and the join controls.
+// White space is the Unicode White_Space property (WHITE_SPACE_RANGES); a
+// byte-order mark is not white space. Word characters, which define the
+// rules' "\b", are the Alphabetic characters, marks, decimal digits,
+// connector punctuation and the join controls.
 
 #ifndef QOR_TEXT_UNICODE_TEXT_H_
 #define QOR_TEXT_UNICODE_TEXT_H_
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -101,7 +102,25 @@ void append(char32_t c, std::string& out);
 
 }  // namespace utf8
 
-bool is_white_space(char32_t c);
+// A run of code points, both ends included.
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+
+// The White_Space property, in increasing order.
+inline constexpr CodePointRange WHITE_SPACE_RANGES[] = {
+    {0x09, 0x0D}, {0x20, 0x20},     {0x85, 0x85},     {0xA0, 0xA0},     {0x1680, 0x1680},
+    {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}};
+
+constexpr bool is_white_space(char32_t c) {
+  for (const CodePointRange& range : WHITE_SPACE_RANGES) {
+    if (c < range.first) return false;
+    if (c <= range.last) return true;
+  }
+  return false;
+}
+
 bool is_word_char(char32_t c);
 
 // Whether the character that starts at `pos` is a word character; false at
@@ -162,13 +181,55 @@ std::size_t white_space_before(std::string_view text, std::size_t end);
 
 std::string_view trim_white_space(std::string_view text);
 
-// The two classes as the inside of an RE2 character class ("a-z0-9_"
-// style, without the brackets), for the rules' "\s" and "\b", which RE2
-// only knows in their ASCII forms.
-inline constexpr std::string_view WHITE_SPACE_CLASS =
-    "\\t-\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}"
-    "\\x{202F}\\x{205F}\\x{3000}";
+namespace internal {
+
+// `ranges` as the inside of an RE2 character class, "\x{9}-\x{D}\x{20}"
+// style; written into `out` when it is given, and its length returned.
+constexpr std::size_t format_class(const CodePointRange* begin, const CodePointRange* end,
+                                   char* out) {
+  std::size_t length = 0;
+  auto put = [&](char c) {
+    if (out != nullptr) out[length] = c;
+    ++length;
+  };
+  auto put_code_point = [&](char32_t c) {
+    put('\\');
+    put('x');
+    put('{');
+    int shift = 28;
+    while (shift > 0 && (c >> shift) == 0) shift -= 4;
+    for (; shift >= 0; shift -= 4) put("0123456789ABCDEF"[(c >> shift) & 0xF]);
+    put('}');
+  };
+  for (const CodePointRange* range = begin; range != end; ++range) {
+    put_code_point(range->first);
+    if (range->last == range->first) continue;
+    put('-');
+    put_code_point(range->last);
+  }
+  return length;
+}
+
+inline constexpr std::size_t WHITE_SPACE_CLASS_LENGTH =
+    format_class(std::begin(WHITE_SPACE_RANGES), std::end(WHITE_SPACE_RANGES), nullptr);
+
+inline constexpr std::array<char, WHITE_SPACE_CLASS_LENGTH> WHITE_SPACE_CLASS_TEXT = [] {
+  std::array<char, WHITE_SPACE_CLASS_LENGTH> text{};
+  format_class(std::begin(WHITE_SPACE_RANGES), std::end(WHITE_SPACE_RANGES), text.data());
+  return text;
+}();
+
+// The word characters as the inside of an RE2 character class, for the
+// tests that hold the table against ICU.
 std::string_view word_char_class();
+
+}  // namespace internal
+
+// White space as the inside of an RE2 character class ("a-z0-9_" style,
+// without the brackets), for the rules' "\s", which RE2 only knows in its
+// ASCII form.
+inline constexpr std::string_view WHITE_SPACE_CLASS(internal::WHITE_SPACE_CLASS_TEXT.data(),
+                                                    internal::WHITE_SPACE_CLASS_LENGTH);
 
 }  // namespace qor
 

@@ -121,7 +121,9 @@ void register_benchmarks() {
         benchmark_name(REFERENCE, text.name, 4).c_str(), [text](benchmark::State& state) {
           std::string input = text.make(4 * MIB);
           qor::bench::prepare_reference();
-          run(state, input, [](const std::string& t) { return qor::bench::reference_redact(t); });
+          run(state, input, [](const std::string& t) {
+            return qor::bench::reference_redact(t, qor::RedactionProfile::DEFAULT);
+          });
         })->Unit(benchmark::kMillisecond);
   }
   for (const Text& text : strict_texts()) {

@@ -109,21 +109,68 @@ std::optional<Separator> separator_after(std::string_view text, const Separator&
   return next_separator(text, run_end(text, separator.at + 1, text[separator.at]));
 }
 
-// Whether the text at `pos` spells one of `words` (lower case, the words of
-// a rule that folds case), ending exactly at `end`.
-bool spells_one_of(std::string_view text, std::size_t pos, std::size_t end,
-                   const facts::Words& words) {
-  for (std::size_t i = 0; i < words.count; ++i) {
-    if (folded_word_at(text, pos, words[i]) == end - pos) return true;
+// The words of a rule that folds case (lower case) grouped by the bytes
+// their first letter can start with: either case, and the lead byte of a
+// folding letter.
+class FoldedWords {
+ public:
+  constexpr explicit FoldedWords(const facts::Words& words) : words_(words) {
+    std::size_t placed = 0;
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      begin_[byte] = static_cast<std::uint16_t>(placed);
+      for (std::size_t i = 0; i < words.count; ++i) {
+        if (may_start(words[i][0], static_cast<unsigned char>(byte))) {
+          ids_[placed++] = static_cast<std::uint8_t>(i);
+        }
+      }
+    }
+    begin_[256] = static_cast<std::uint16_t>(placed);
   }
-  return false;
-}
+
+  // The byte length of the word spelled at `pos`, the first found, or 0.
+  std::size_t spelled_at(std::string_view text, std::size_t pos) const {
+    if (pos >= text.size()) return 0;
+    auto byte = static_cast<unsigned char>(text[pos]);
+    for (std::size_t i = begin_[byte]; i < begin_[byte + 1]; ++i) {
+      if (std::size_t length = folded_word_at(text, pos, words_[ids_[i]])) return length;
+    }
+    return 0;
+  }
+
+  // Whether a word is spelled from `pos` to exactly `end`.
+  bool spelled_between(std::string_view text, std::size_t pos, std::size_t end) const {
+    if (pos >= text.size()) return false;
+    auto byte = static_cast<unsigned char>(text[pos]);
+    for (std::size_t i = begin_[byte]; i < begin_[byte + 1]; ++i) {
+      std::string_view word = words_[ids_[i]];
+      // A folding letter takes two or three bytes for one letter.
+      if (end - pos < word.size() || end - pos > 3 * word.size()) continue;
+      if (folded_word_at(text, pos, word) == end - pos) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr bool may_start(char letter, unsigned char byte) {
+    if (static_cast<unsigned char>(letter) == byte) return true;
+    if (letter >= 'a' && letter <= 'z' && static_cast<unsigned char>(letter - 'a' + 'A') == byte) {
+      return true;
+    }
+    return (letter == 's' && byte == static_cast<unsigned char>(LONG_S[0])) ||
+           (letter == 'k' && byte == static_cast<unsigned char>(KELVIN[0]));
+  }
+
+  facts::Words words_;
+  std::array<std::uint16_t, 257> begin_{};
+  std::array<std::uint8_t, 3 * facts::Words::CAPACITY> ids_{};
+};
 
 // ---------------------------------------------------------------------------
 // LABELLED_SECRET
 
 constexpr facts::Words LABELS = facts::words(facts::group(LABELLED_SECRET.pattern(), 1), true);
 static_assert(LABELS.whole && !LABELS.overflow);
+constexpr FoldedWords LABELS_BY_FIRST_BYTE(LABELS);
 constexpr facts::CharClass LABEL_CHARS =
     facts::chars_of(facts::group(LABELLED_SECRET.pattern(), 1), true);
 
@@ -153,16 +200,14 @@ constexpr std::array<bool, 256> first_bytes_of(const facts::Words& words) {
   return first;
 }
 
+constexpr FoldedWords ENV_WORDS_BY_FIRST_BYTE(ENV_WORDS);
+
 // Whether a name can hold one of the rule's words: one pass over the name,
-// which spells a word only where one can start.
+// which spells only the words that can start at each byte.
 bool may_hold_secret_word(std::string_view name) {
-  static constexpr std::array<bool, 256> FIRST = first_bytes_of(ENV_WORDS);
   if (name.size() < ENV_WORDS.shortest()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (!FIRST[byte_at(name, i)]) continue;
-    for (std::size_t w = 0; w < ENV_WORDS.count; ++w) {
-      if (folded_word_at(name, i, ENV_WORDS[w]) != 0) return true;
-    }
+    if (ENV_WORDS_BY_FIRST_BYTE.spelled_at(name, i) != 0) return true;
   }
   return false;
 }
@@ -317,13 +362,12 @@ bool is_invisible(char32_t c) {
 
 std::optional<Candidate> next_invisible_char(std::string_view text, std::size_t pos) {
   static constexpr ByteSet LEADS = invisible_leads();
-  for (std::size_t i = LEADS.find_in(text, pos); i != NPOS; i = LEADS.find_in(text, i + 1)) {
-    if (utf8::well_formed_length(text, i) == 0 && byte_at(text, i) >= 0x80) continue;
-    if (is_invisible(utf8::decode_at(text, i))) {
-      return Candidate{i, i + utf8::char_length_at(text, i), Candidate::Kind::CERTAIN};
-    }
-  }
-  return std::nullopt;
+  std::size_t i = LEADS.find_if(text, pos, [text](std::size_t at) {
+    if (byte_at(text, at) >= 0x80 && utf8::well_formed_length(text, at) == 0) return false;
+    return is_invisible(utf8::decode_at(text, at));
+  });
+  if (i == NPOS) return std::nullopt;
+  return Candidate{i, i + utf8::char_length_at(text, i), Candidate::Kind::CERTAIN};
 }
 
 std::optional<Candidate> next_json_key(std::string_view text, std::size_t pos) {
@@ -350,7 +394,9 @@ std::optional<Candidate> next_pem_boundary(std::string_view text, std::size_t po
   static constexpr std::span<const Rule> RULES(&PEM_PRIVATE_KEY, 1);
   static constexpr PrefixFinder<prefix_word_count(RULES)> FINDER(RULES);
   static_assert(FINDER.complete());
-  return FINDER.next(text, pos);
+  std::optional<Candidate> boundary = FINDER.next(text, pos);
+  if (boundary) boundary->kind = Candidate::Kind::SEARCH;
+  return boundary;
 }
 
 std::optional<Candidate> next_url_scheme(std::string_view text, std::size_t pos) {
@@ -418,7 +464,6 @@ std::optional<Candidate> next_basic_word(std::string_view text, std::size_t pos)
 }
 
 std::optional<Candidate> next_secret_label(std::string_view text, std::size_t pos) {
-  static constexpr std::array<bool, 256> FIRST = first_bytes_of(LABELS);
   for (std::optional<Separator> separator = next_separator(text, pos); separator;
        separator = separator_after(text, *separator)) {
     std::size_t reach = separator->name_end;
@@ -430,8 +475,8 @@ std::optional<Candidate> next_secret_label(std::string_view text, std::size_t po
     // A label starts a word: no word character stands before it.
     for (std::size_t start = reach; start < separator->name_end;
          start += utf8::char_length_at(text, start)) {
-      if (FIRST[byte_at(text, start)] && !is_word_char_before(text, start) &&
-          spells_one_of(text, start, separator->name_end, LABELS)) {
+      if (!is_word_char_before(text, start) &&
+          LABELS_BY_FIRST_BYTE.spelled_between(text, start, separator->name_end)) {
         return at(text, start);
       }
     }

@@ -21,7 +21,10 @@ std::optional<Candidate> next_invisible_char(std::string_view text, std::size_t 
 // the next key-closing quote (one followed by ":" between the rule's blanks
 // and a second quote).
 std::optional<Candidate> next_json_key(std::string_view text, std::size_t pos);
-// PEM_PRIVATE_KEY: the opening boundary's words (prefix_finder.h).
+// PEM_PRIVATE_KEY: a search from the first opening boundary's words
+// (prefix_finder.h): up to 64 label characters may follow them, so the
+// boundaries of one label overlap those of the next, and where they are
+// many one search crosses them once.
 std::optional<Candidate> next_pem_boundary(std::string_view text, std::size_t pos);
 // URL_USERINFO: the first scheme start before "://" that follows a non-word
 // character; when it fails, every other start before the same "://" fails

@@ -9,8 +9,9 @@
 // ordinary text: punctuation first, then upper-case letters, digits, and
 // lower-case letters from the least common; a word that folds case is found
 // from a byte that is not a letter. The anchors of all words are looked for
-// sixteen bytes at a time, and at each one the byte beside it rules most
-// words out before any is spelled. A word is a candidate where it starts a
+// sixteen bytes at a time, and at each one the byte beside it picks the few
+// words that can stand there before any is spelled. A word is a candidate
+// where it starts a
 // word of the text when its rule asks for that, and where enough characters
 // of the right kind follow it.
 
@@ -50,36 +51,44 @@ class PrefixFinder {
   std::optional<Candidate> next(std::string_view text, std::size_t pos) const {
     constexpr std::size_t NONE = std::string_view::npos;
     std::size_t best = NONE;
-    for (std::size_t at = anchors_.find_in(text, pos); at != NONE; at = anchors_.find_in(text, at + 1)) {
+    anchors_.find_if(text, pos, [&](std::size_t at) {
       // A word found at a later anchor may start before `best`, up to the
       // largest distance of an anchor from its word's start.
-      if (best != NONE && at > best + max_anchor_offset_) break;
-      auto byte = static_cast<unsigned char>(text[at]);
-      if (!beside_[byte].allows(text, at)) continue;
-      for (std::size_t i = first_[byte]; i < first_[byte] + count_[byte]; ++i) {
-        std::size_t start = entries_[i].start_at(text, pos, at);
+      if (best != NONE && at > best + max_anchor_offset_) return true;
+      const Slot& slot = slots_[slot_of_[static_cast<unsigned char>(text[at])]];
+      std::size_t begin = slot.all_begin;
+      std::size_t end = slot.all_end;
+      if (slot.side != Slot::Side::NONE) {
+        bool after = slot.side == Slot::Side::AFTER;
+        if (after ? at + 1 >= text.size() : at == 0) return false;
+        auto beside = static_cast<unsigned char>(text[after ? at + 1 : at - 1]);
+        begin = slot.beside_begin[beside];
+        end = slot.beside_begin[beside + 1];
+      }
+      for (std::size_t i = begin; i < end; ++i) {
+        std::size_t start = entries_[index_[i]].start_at(text, pos, at);
         if (start < best) best = start;
       }
-    }
+      return false;
+    });
     if (best == NONE) return std::nullopt;
     return Candidate{best, best + 1};
   }
 
  private:
-  // The bytes that may stand on one side of an anchor: after it, or before
-  // it when some word ends in its anchor.
-  struct Beside {
-    std::array<std::uint64_t, 4> bytes{};
-    bool after = true;
-    bool any = true;
+  // The most anchor bytes a finder tells apart.
+  static constexpr std::size_t MAX_SLOTS = 16;
 
-    constexpr void add(unsigned char byte) { bytes[byte / 64] |= std::uint64_t{1} << (byte % 64); }
-    bool allows(std::string_view text, std::size_t at) const {
-      if (any) return true;
-      if (after ? at + 1 >= text.size() : at == 0) return false;
-      auto byte = static_cast<unsigned char>(text[after ? at + 1 : at - 1]);
-      return (bytes[byte / 64] >> (byte % 64) & 1) != 0;
-    }
+  // The entries of one anchor byte, in index_: all of them, and, when every
+  // word has a byte on the same side of its anchor, those that may have
+  // each byte there.
+  struct Slot {
+    enum class Side : std::uint8_t { NONE, AFTER, BEFORE };
+
+    Side side = Side::NONE;
+    std::uint16_t all_begin = 0;
+    std::uint16_t all_end = 0;
+    std::array<std::uint16_t, 257> beside_begin{};
   };
 
   static constexpr std::size_t NEVER = ~std::size_t{0};
@@ -148,17 +157,39 @@ class PrefixFinder {
   }
 
   // The anchor of `word`: its rarest byte, among equals the one most words
-  // of the table hold, then the first.
+  // of the table hold, then one followed by another byte, so that in a run
+  // of the anchor's byte only the last one is tried, then the first.
   static constexpr std::size_t anchor_of(std::string_view word, bool fold,
                                          const std::array<std::size_t, 256>& holders) {
+    auto held = [&](std::size_t k) { return holders[static_cast<unsigned char>(word[k])]; };
+    auto ends_run = [&](std::size_t k) { return k + 1 < word.size() && word[k + 1] != word[k]; };
     std::size_t best = 0;
     for (std::size_t i = 1; i < word.size(); ++i) {
       std::size_t r = rank(word[i], fold);
       std::size_t best_rank = rank(word[best], fold);
-      auto held = [&](std::size_t k) { return holders[static_cast<unsigned char>(word[k])]; };
-      if (r < best_rank || (r == best_rank && held(i) > held(best))) best = i;
+      if (r != best_rank) {
+        if (r < best_rank) best = i;
+      } else if (held(i) != held(best)) {
+        if (held(i) > held(best)) best = i;
+      } else if (ends_run(i) && !ends_run(best)) {
+        best = i;
+      }
     }
     return best;
+  }
+
+  // Whether `byte` can stand beside the anchor of `entry`, after it or
+  // before it: the word's own byte, in either case when the word folds
+  // case, and for "s" and "k" the byte of the folding letter that touches
+  // the anchor.
+  static constexpr bool may_stand_beside(const Entry& entry, bool after, unsigned char byte) {
+    char c = entry.word.view()[after ? entry.anchor + 1 : entry.anchor - 1];
+    if (static_cast<unsigned char>(c) == byte) return true;
+    if (!entry.fold) return false;
+    if (c >= 'a' && c <= 'z' && static_cast<unsigned char>(c - 'a' + 'A') == byte) return true;
+    std::string_view folding = c == 's' ? LONG_S : c == 'k' ? KELVIN : std::string_view();
+    if (folding.empty()) return false;
+    return static_cast<unsigned char>(after ? folding.front() : folding.back()) == byte;
   }
 
   // Fills the entries, grouped by anchor byte, and returns the anchors.
@@ -197,49 +228,62 @@ class PrefixFinder {
     }
     // Grouped by anchor byte, each group in table order.
     std::size_t placed = 0;
+    std::size_t indexed = 0;
+    auto add_index = [&](std::size_t entry) {
+      if (indexed == index_.size()) {
+        complete_ = false;
+        return;
+      }
+      index_[indexed++] = static_cast<std::uint16_t>(entry);
+    };
     for (std::size_t byte = 0; byte < 256; ++byte) {
-      first_[byte] = placed;
-      Beside& beside = beside_[byte];
+      std::size_t first = placed;
       for (const Entry& entry : unsorted) {
         auto anchor = static_cast<unsigned char>(entry.word.view()[entry.anchor]);
         if (anchor == byte) entries_[placed++] = entry;
       }
-      count_[byte] = placed - first_[byte];
-      if (count_[byte] == 0) continue;
+      if (placed == first) continue;
+      if (anchor_count + 1 == MAX_SLOTS) {
+        complete_ = false;
+        break;
+      }
       anchor_bytes[anchor_count++] = static_cast<char>(byte);
-      // What stands beside the anchor in every word, in every spelling:
-      // after it where each word goes on, else before it where each word
-      // has a start of its own, else nothing is ruled out.
+      slot_of_[byte] = static_cast<std::uint8_t>(anchor_count);
+      Slot& slot = slots_[anchor_count];
+      slot.all_begin = static_cast<std::uint16_t>(indexed);
+      for (std::size_t i = first; i < placed; ++i) add_index(i);
+      slot.all_end = static_cast<std::uint16_t>(indexed);
+      // What stands beside the anchor in every word: after it where each
+      // word goes on, else before it where each word has a start of its
+      // own, else nothing tells the words apart.
       bool all_after = true;
       bool all_before = true;
-      for (std::size_t i = first_[byte]; i < placed; ++i) {
+      for (std::size_t i = first; i < placed; ++i) {
         all_after = all_after && entries_[i].anchor + 1 < entries_[i].word.size;
         all_before = all_before && entries_[i].anchor > 0;
       }
       if (!all_after && !all_before) continue;
-      beside.any = false;
-      beside.after = all_after;
-      for (std::size_t i = first_[byte]; i < placed; ++i) {
-        const Entry& entry = entries_[i];
-        char c = entry.word.view()[all_after ? entry.anchor + 1 : entry.anchor - 1];
-        beside.add(static_cast<unsigned char>(c));
-        if (!entry.fold) continue;
-        if (c >= 'a' && c <= 'z') beside.add(static_cast<unsigned char>(c - 'a' + 'A'));
-        // A folding letter shows as its lead byte after the anchor and as
-        // its last byte before it.
-        std::size_t end = all_after ? 0 : LONG_S.size() - 1;
-        if (c == 's') beside.add(static_cast<unsigned char>(LONG_S[end]));
-        end = all_after ? 0 : KELVIN.size() - 1;
-        if (c == 'k') beside.add(static_cast<unsigned char>(KELVIN[end]));
+      slot.side = all_after ? Slot::Side::AFTER : Slot::Side::BEFORE;
+      for (std::size_t beside = 0; beside < 256; ++beside) {
+        slot.beside_begin[beside] = static_cast<std::uint16_t>(indexed);
+        for (std::size_t i = first; i < placed; ++i) {
+          if (may_stand_beside(entries_[i], all_after, static_cast<unsigned char>(beside))) {
+            add_index(i);
+          }
+        }
       }
+      slot.beside_begin[256] = static_cast<std::uint16_t>(indexed);
     }
     return ByteSet(std::string_view(anchor_bytes.data(), anchor_count));
   }
 
   std::array<Entry, WORDS> entries_{};
-  std::array<std::size_t, 256> first_{};
-  std::array<std::size_t, 256> count_{};
-  std::array<Beside, 256> beside_{};
+  // Slot 0 stands for the bytes that anchor nothing.
+  std::array<std::uint8_t, 256> slot_of_{};
+  std::array<Slot, MAX_SLOTS> slots_{};
+  // Entries, by slot; a word that folds case under each spelling of the byte
+  // beside its anchor.
+  std::array<std::uint16_t, 4 * WORDS> index_{};
   std::size_t max_anchor_offset_ = 0;
   bool complete_ = true;
   ByteSet anchors_;

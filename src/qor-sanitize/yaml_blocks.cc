@@ -116,11 +116,16 @@ std::optional<std::string> redact_yaml_blocks(std::string_view text) {
   static constexpr pattern_facts::CharClass INDICATOR_CHARS =
       pattern_facts::chars_of(pattern_facts::group(YAML_BLOCK_HEADER.pattern(), 7), false);
   static constexpr ByteSet INDICATORS = pattern_facts::ascii_byte_set(INDICATOR_CHARS);
+  // The start of the indicator's line, and the first line break at or
+  // after it, each found once however many indicators a line holds.
   std::size_t line = 0;
+  std::size_t line_break = text.find('\n');
   for (std::size_t indicator = INDICATORS.find_in(text, 0); indicator != NPOS;
        indicator = INDICATORS.find_in(text, indicator + 1)) {
-    for (std::size_t next = text.find('\n', line); next < indicator; next = text.find('\n', line)) {
-      line = next + 1;
+    if (line_break < line) line_break = text.find('\n', line);
+    while (line_break < indicator) {
+      line = line_break + 1;
+      line_break = text.find('\n', line);
     }
     if (!follows_colon(text, line, indicator)) continue;
     std::size_t end = line_end(text, indicator);

@@ -214,6 +214,35 @@ std::size_t ByteSet::find_in(std::string_view text, std::size_t pos) const {
   return std::string_view::npos;
 }
 
+std::uint32_t ByteSet::block_mask(std::string_view text, std::size_t pos) const {
+  std::uint32_t mask = 0;
+#ifdef __SSE2__
+  if (pos + BLOCK <= text.size() && (few_count_ != 0 || unprintable_only_)) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    if (few_count_ != 0) {
+      __m128i hits = _mm_cmpeq_epi8(block, _mm_set1_epi8(few_[0]));
+      for (std::size_t i = 1; i < few_count_; ++i) {
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(few_[i])));
+      }
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+    }
+    // Signed bytes below " " are the controls and every non-ASCII byte.
+    auto candidates = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmplt_epi8(block, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)))));
+    for (; candidates != 0; candidates &= candidates - 1) {
+      auto bit = static_cast<std::size_t>(std::countr_zero(candidates));
+      if (contains(text[pos + bit])) mask |= std::uint32_t{1} << bit;
+    }
+    return mask;
+  }
+#endif
+  std::size_t end = std::min(text.size(), pos + BLOCK);
+  for (std::size_t i = pos; i < end; ++i) {
+    if (contains(text[i])) mask |= std::uint32_t{1} << (i - pos);
+  }
+  return mask;
+}
+
 namespace internal {
 
 std::string_view word_char_class() {

@@ -17,7 +17,9 @@
 #define QOR_TEXT_UNICODE_TEXT_H_
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -163,7 +165,27 @@ class ByteSet {
   // Offset of the first byte of `text` at or after `pos` in the set, or npos.
   std::size_t find_in(std::string_view text, std::size_t pos) const;
 
+  // Calls `stop(at)` with the offset of every byte of `text` at or after
+  // `pos` in the set, in order, until it returns true; returns that offset,
+  // or npos. For dense sets: a block's bytes are found once, not once per
+  // call as find_in would.
+  template <typename Stop>
+  std::size_t find_if(std::string_view text, std::size_t pos, Stop stop) const {
+    for (std::size_t block = pos; block < text.size(); block += BLOCK) {
+      for (std::uint32_t mask = block_mask(text, block); mask != 0; mask &= mask - 1) {
+        std::size_t at = block + static_cast<std::size_t>(std::countr_zero(mask));
+        if (stop(at)) return at;
+      }
+    }
+    return std::string_view::npos;
+  }
+
  private:
+  static constexpr std::size_t BLOCK = 16;
+
+  // The bytes of text[pos, pos + BLOCK) in the set, as bits from the lowest.
+  std::uint32_t block_mask(std::string_view text, std::size_t pos) const;
+
   std::array<bool, 256> members_{};
   std::array<char, 8> few_{};
   std::size_t few_count_ = 0;

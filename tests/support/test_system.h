@@ -1,0 +1,43 @@
+// What the tests must know of the system they run on where that system
+// itself differs: its name, its devices, and whether it lets a test make a
+// symbolic link.
+#ifndef QOR_TESTS_SUPPORT_TEST_SYSTEM_H_
+#define QOR_TESTS_SUPPORT_TEST_SYSTEM_H_
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace qor::testing {
+
+#ifdef _WIN32
+inline constexpr bool ON_WINDOWS = true;
+#else
+inline constexpr bool ON_WINDOWS = false;
+#endif
+
+// Devices that every process may open and none of which is a regular file:
+// one that reads as empty, and ones whose reads never end or wait for input.
+inline std::vector<std::string> device_paths() {
+  if (ON_WINDOWS) return {"NUL", "CON"};
+  return {"/dev/zero", "/dev/urandom", "/dev/null"};
+}
+
+// Whether a test may make a symbolic link to a file here. POSIX always lets
+// it; Windows only with the privilege (an elevated account or developer
+// mode) on a file system that has links, and wine has none.
+inline bool can_create_symlinks() {
+  TempDir dir;
+  std::ofstream(dir.path() / "target") << "target";
+  std::error_code error;
+  std::filesystem::create_symlink(dir.path() / "target", dir.path() / "link", error);
+  return !error;
+}
+
+}  // namespace qor::testing
+
+#endif  // QOR_TESTS_SUPPORT_TEST_SYSTEM_H_

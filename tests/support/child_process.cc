@@ -4,6 +4,15 @@
 
 namespace qor::testing {
 
+const std::vector<std::string>& target_launcher() {
+  static const std::vector<std::string> launcher = {
+#ifdef QOR_COMPANION_EMULATOR
+      QOR_COMPANION_EMULATOR
+#endif
+  };
+  return launcher;
+}
+
 std::optional<std::string> ChildProcess::read_line() {
   for (;;) {
     if (std::size_t feed = pending_.find('\n', pending_scanned_);

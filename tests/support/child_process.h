@@ -51,6 +51,10 @@ class ChildProcess {
   // Waits for the child and returns its exit status (-1 if it was killed).
   int wait();
 
+  // The system's id of the child (of the emulator where one starts it)
+  // while it has not been waited for, else -1.
+  std::int64_t pid() const;
+
   // The most memory the child, still running, has held resident so far, in
   // bytes; -1 when the system does not tell.
   std::int64_t peak_resident_bytes() const;
@@ -72,6 +76,10 @@ class ChildProcess {
   std::size_t pending_begin_ = 0;
   std::size_t pending_scanned_ = 0;
 };
+
+// The command prefix that starts a binary of the target here: the emulator
+// and its arguments, or nothing where the binary starts by itself.
+const std::vector<std::string>& target_launcher();
 
 struct RunResult {
   std::string output;

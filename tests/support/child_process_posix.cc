@@ -16,13 +16,6 @@
 namespace qor::testing {
 namespace {
 
-// The command prefix that starts a binary of the target on this machine.
-const std::vector<std::string> EMULATOR = {
-#ifdef QOR_COMPANION_EMULATOR
-    QOR_COMPANION_EMULATOR
-#endif
-};
-
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -67,7 +60,9 @@ ChildProcess::ChildProcess(const std::string& program, const ChildOptions& optio
   }
   env.push_back(nullptr);
   std::vector<char*> argv;
-  for (const std::string& word : EMULATOR) argv.push_back(const_cast<char*>(word.c_str()));
+  for (const std::string& word : target_launcher()) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
   argv.push_back(const_cast<char*>(program.c_str()));
   argv.push_back(nullptr);
 
@@ -130,6 +125,8 @@ int ChildProcess::wait() {
   handles_->pid = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+std::int64_t ChildProcess::pid() const { return handles_->pid; }
 
 std::int64_t ChildProcess::peak_resident_bytes() const {
   std::ifstream status("/proc/" + std::to_string(handles_->pid) + "/status");

@@ -66,6 +66,7 @@ std::wstring environment_block(const std::vector<std::string>& entries) {
 
 struct ChildProcess::Handles {
   HANDLE process = nullptr;
+  DWORD pid = 0;
   HANDLE input = nullptr;
   HANDLE output = nullptr;
   HANDLE errors = nullptr;
@@ -108,6 +109,7 @@ ChildProcess::ChildProcess(const std::string& program, const ChildOptions& optio
   }
   ::CloseHandle(started.hThread);
   h.process = started.hProcess;
+  h.pid = started.dwProcessId;
   h.error_reader = std::thread([&h] {
     char buffer[65536];
     while (std::size_t n = read_some(h.errors, buffer, sizeof buffer)) {
@@ -154,6 +156,10 @@ int ChildProcess::wait() {
                 ::GetExitCodeProcess(h.process, &status);
   close_handle(h.process);
   return exited ? static_cast<int>(status) : -1;
+}
+
+std::int64_t ChildProcess::pid() const {
+  return handles_->process != nullptr ? std::int64_t{handles_->pid} : -1;
 }
 
 std::int64_t ChildProcess::peak_resident_bytes() const {

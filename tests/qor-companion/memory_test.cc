@@ -1,7 +1,7 @@
 // Where the memory directory is, the tests a memory file passes (in the
 // order that decides which message a file with several faults gets), and
 // what a load touches.
-#include "qor-companion/memory.h"
+#include "qor-companion/internal/memory.h"
 
 #include <gtest/gtest.h>
 

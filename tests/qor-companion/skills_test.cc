@@ -1,6 +1,6 @@
 // Skill id and reference-name rules, the embedded pack, the decoding of
 // skill documents and the choice the settings make.
-#include "qor-companion/skills.h"
+#include "qor-companion/internal/skills.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "qor-sanitize/sanitize.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 #include "temp_dir.h"
 
 namespace qor {

@@ -1,27 +1,18 @@
 #include "environment.h"
 
-#include <algorithm>
-
 namespace qor::testing {
 
-ScopedEnvironment::~ScopedEnvironment() {
-  for (const auto& [name, value] : saved_) set_environment_variable(name, value);
-}
-
-void ScopedEnvironment::set(const std::string& name, const std::string& value) {
-  save(name);
-  set_environment_variable(name, value);
-}
-
-void ScopedEnvironment::unset(const std::string& name) {
-  save(name);
-  set_environment_variable(name, std::nullopt);
-}
-
-void ScopedEnvironment::save(const std::string& name) {
-  auto saved = [&name](const auto& entry) { return entry.first == name; };
-  if (std::none_of(saved_.begin(), saved_.end(), saved)) {
+ScopedEnvironment::ScopedEnvironment(std::initializer_list<Entry> entries) {
+  for (const auto& [name, value] : entries) {
     saved_.emplace_back(name, environment_variable(name));
+    set_environment_variable(name, value);
+  }
+}
+
+// Backwards, so that a name given twice ends with the value it had first.
+ScopedEnvironment::~ScopedEnvironment() {
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+    set_environment_variable(it->first, it->second);
   }
 }
 

@@ -1,5 +1,6 @@
-// Changes to this process's environment that a unit test makes and undoes:
-// the server reads its settings from the environment at the moment of use.
+// Sets environment variables of this process for the life of one object and
+// puts the old values back afterwards: the code under test reads its
+// settings from the environment at the moment of use.
 //
 // Names and values are bytes, as POSIX keeps them. On Windows they are
 // UTF-8, converted as for a child's environment (see child_process.h), and
@@ -8,6 +9,7 @@
 #ifndef QOR_TESTS_SUPPORT_ENVIRONMENT_H_
 #define QOR_TESTS_SUPPORT_ENVIRONMENT_H_
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,22 +24,18 @@ std::optional<std::string> environment_variable(const std::string& name);
 void set_environment_variable(const std::string& name,
                               const std::optional<std::string>& value);
 
-// Sets and removes variables, and puts back the value each had before its
-// first change when it goes.
 class ScopedEnvironment {
  public:
-  ScopedEnvironment() = default;
+  using Entry = std::pair<std::string, std::optional<std::string>>;
+
+  // Each entry sets its variable, or unsets it when the value is nothing.
+  explicit ScopedEnvironment(std::initializer_list<Entry> entries);
   ~ScopedEnvironment();
   ScopedEnvironment(const ScopedEnvironment&) = delete;
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
-  void set(const std::string& name, const std::string& value);
-  void unset(const std::string& name);
-
  private:
-  void save(const std::string& name);
-
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::vector<Entry> saved_;
 };
 
 }  // namespace qor::testing

@@ -5,8 +5,9 @@
 // emulator that cannot start such a binary by itself (qemu on Linux, named
 // by QOR_COMPANION_EMULATOR at configure time), the child is the emulator
 // running the program. On Windows environment entries are UTF-8 and reach the
-// child as UTF-16; a byte that is no part of valid UTF-8 becomes a lone
-// surrogate there, so a value that is not valid Unicode stays one.
+// child as UTF-16; a surrogate spelt in UTF-8's way, or a byte that is no
+// part of UTF-8, becomes a lone surrogate there, so a value that is not
+// valid Unicode stays one (see wide_string_windows.h).
 #ifndef QOR_TESTS_SUPPORT_CHILD_PROCESS_H_
 #define QOR_TESTS_SUPPORT_CHILD_PROCESS_H_
 

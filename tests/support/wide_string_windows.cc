@@ -7,8 +7,9 @@ namespace {
 
 constexpr char32_t ESCAPE_BASE = 0xDC00;
 
-// The code point of the valid UTF-8 sequence at the start of `bytes` and its
-// length, or a length of 0 when none starts there.
+// The code point of the generalised UTF-8 sequence (surrogates allowed) at
+// the start of `bytes` and its length, or a length of 0 when none starts
+// there.
 std::pair<char32_t, std::size_t> decode_utf8(std::string_view bytes) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(0);
@@ -21,8 +22,7 @@ std::pair<char32_t, std::size_t> decode_utf8(std::string_view bytes) {
     code = (code << 6) | (byte(i) & 0x3F);
   }
   constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-  bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  if (code < SMALLEST[length] || code > 0x10FFFF || surrogate) return {0, 0};
+  if (code < SMALLEST[length] || code > 0x10FFFF) return {0, 0};
   return {code, length};
 }
 

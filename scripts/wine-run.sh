@@ -28,8 +28,8 @@ if [[ ! -f $ready ]]; then
   (
     flock 9
     if [[ ! -f $ready ]]; then
-      "$wine" wineboot --init </dev/null >/dev/null 2>&1
-      "$wineserver" --wait </dev/null >/dev/null 2>&1
+      "$wine" wineboot --init </dev/null >/dev/null 2>&1 9>&-
+      "$wineserver" --wait </dev/null >/dev/null 2>&1 9>&-
       touch "$ready"
     fi
   ) 9>"$WINEPREFIX.lock"
@@ -38,6 +38,6 @@ fi
 # Started apart from the program, with no standard streams of its own, so
 # that it holds no pipe of the caller's open once the program has ended.
 # A server already running for the prefix makes this one exit at once.
-"$wineserver" --persistent=60 </dev/null >/dev/null 2>&1 || true
+"$wineserver" --persistent=60 </dev/null >/dev/null 2>&1 || :
 
 exec "$wine" "$@"

@@ -1,6 +1,6 @@
 #include "sanitize_corpus.h"
 
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 #include <array>
 #include <cstdint>

@@ -16,36 +16,15 @@
 #include <string_view>
 
 #include "qor-sanitize/sanitize.h"
+#include "qor-text/unicode_text.h"
 
 namespace {
 
 constexpr std::size_t CHUNK_BYTES = 1 << 20;
 constexpr std::string_view MARKER = "[REDACTED";
 
-bool is_valid_utf8(std::string_view line) {
-  for (std::size_t i = 0; i < line.size();) {
-    auto c = static_cast<unsigned char>(line[i]);
-    std::size_t length = c < 0x80           ? 1
-                         : (c >> 5) == 0x6  ? 2
-                         : (c >> 4) == 0xE  ? 3
-                         : (c >> 3) == 0x1E ? 4
-                                            : 0;
-    if (length == 0 || c == 0 || c == 0xC0 || c == 0xC1 || c > 0xF4 || i + length > line.size()) {
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(line[i + k]) & 0xC0) != 0x80) return false;
-    }
-    if (length > 1) {
-      auto c1 = static_cast<unsigned char>(line[i + 1]);
-      if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
-          (c == 0xF4 && c1 > 0x8F)) {
-        return false;
-      }
-    }
-    i += length;
-  }
-  return true;
+bool is_plain_text(std::string_view line) {
+  return qor::is_valid_utf8(line) && line.find('\0') == std::string_view::npos;
 }
 
 std::size_t count_markers(std::string_view text) {
@@ -107,7 +86,7 @@ int main(int argc, char** argv) {
   std::string chunk;
   std::string line;
   while (std::getline(std::cin, line)) {
-    if (!is_valid_utf8(line)) continue;
+    if (!is_plain_text(line)) continue;
     chunk.append(line).append("\n");
     if (chunk.size() >= CHUNK_BYTES) {
       measure(chunk, totals);

@@ -31,9 +31,10 @@
 #include <string>
 #include <string_view>
 
+#include "qor-companion/settings.h"
 #include "qor-companion/stdio_loop.h"
 #include "qor-contracts/json.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace {
 
@@ -65,10 +66,8 @@ void build_world() {
   write_file(world_dir() / ".ssh/config", "Host bastion\nHost web1 web2\nHost *\n");
   write_file(world_dir() / "memory/PROFILE.md", "prefers short answers\n");
   write_file(world_dir() / "memory/VOLATILE.md", "password=hunter2 during the move\n");
-  for (const char* name : {"QOR_SSH_CONFIG", "XDG_CONFIG_HOME", "QOR_SKILLS",
-                           "QOR_COMPANION_SKILL", "QOR_COMPANION_SKILL_REF",
-                           "QOR_COMPANION_MCP_ALLOW_WRITE"}) {
-    ::unsetenv(name);
+  for (const qor::SettingVariable& variable : qor::SETTING_VARIABLES) {
+    ::unsetenv(variable.name.data());
   }
   ::setenv("HOME", dir.c_str(), 1);
   ::setenv("QOR_MEMORY", "1", 1);

@@ -21,7 +21,7 @@
 #include "qor-sanitize/head_redaction.h"
 #include "qor-sanitize/rules.h"
 #include "qor-sanitize/sanitize.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace {
 

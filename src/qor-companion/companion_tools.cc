@@ -1,6 +1,6 @@
-#include "qor-companion/companion_tools.h"
+#include "qor-companion/internal/companion_tools.h"
 
-#include "qor-companion/ssh_hosts.h"
+#include "qor-companion/internal/ssh_hosts.h"
 
 namespace qor {
 namespace {

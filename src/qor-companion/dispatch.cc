@@ -1,11 +1,11 @@
-#include "qor-companion/dispatch.h"
+#include "qor-companion/internal/dispatch.h"
 
 #include <algorithm>
 #include <string>
 
-#include "qor-companion/instructions.h"
-#include "qor-companion/method_handler.h"
-#include "qor-companion/server_identity.h"
+#include "qor-companion/internal/instructions.h"
+#include "qor-companion/internal/method_handler.h"
+#include "qor-companion/internal/server_identity.h"
 #include "qor-contracts/protocol.h"
 
 namespace qor {

@@ -41,7 +41,7 @@ foreach(name IN LISTS SKILL_PACK_REFERENCES)
 endforeach()
 
 file(WRITE "${OUTPUT}" "// Generated from ${SKILL_DIR} at build time; do not edit.
-#include \"qor-companion/embedded_skill_pack.h\"
+#include \"qor-companion/internal/embedded_skill_pack.h\"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
-#include "qor-companion/instructions.h"
+#include "qor-companion/internal/instructions.h"
 
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {

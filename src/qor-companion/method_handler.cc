@@ -1,11 +1,11 @@
-#include "qor-companion/method_handler.h"
+#include "qor-companion/internal/method_handler.h"
 
 #include <optional>
 
-#include "qor-companion/instructions.h"
-#include "qor-companion/server_identity.h"
-#include "qor-companion/tool_calls.h"
-#include "qor-companion/tool_catalogue.h"
+#include "qor-companion/internal/instructions.h"
+#include "qor-companion/internal/server_identity.h"
+#include "qor-companion/internal/tool_calls.h"
+#include "qor-companion/internal/tool_catalogue.h"
 #include "qor-contracts/protocol.h"
 
 namespace qor {

@@ -1,84 +1,65 @@
 #include "qor-companion/settings.h"
 
-#include <array>
-#include <string_view>
+#include <algorithm>
+#include <type_traits>
+#include <vector>
 
-#include "qor-sanitize/unicode_text.h"
-
-extern char** environ;
+#include "qor-platform/platform.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {
 
-// Every variable the server reads, as the index of its name.
-enum Variable : std::size_t {
-  ALLOW_WRITE,
-  SSH_CONFIG,
-  HOME,
-  MEMORY,
-  MEMORY_DIR,
-  XDG_CONFIG_HOME,
-  SKILL,
-  SKILL_REF,
-  SKILLS,
-  SANITIZE_STRICT,
-};
-constexpr std::array<std::string_view, 10> VARIABLE_NAMES = {
-    "QOR_COMPANION_MCP_ALLOW_WRITE", "QOR_SSH_CONFIG", "HOME", "QOR_MEMORY",
-    "QOR_MEMORY_DIR", "XDG_CONFIG_HOME", "QOR_COMPANION_SKILL", "QOR_COMPANION_SKILL_REF",
-    "QOR_SKILLS", "QOR_SANITIZE_STRICT"};
+// The names of SETTING_VARIABLES, in its order.
+constexpr auto VARIABLE_NAMES = [] {
+  std::array<std::string_view, SETTING_VARIABLES.size()> names;
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = SETTING_VARIABLES[i].name;
+  return names;
+}();
 
-using RawVariables = std::array<std::optional<std::string_view>, VARIABLE_NAMES.size()>;
+// A switch sets a flag or the profile, text and raw values a string.
+constexpr bool kind_fits_member(const SettingVariable& variable) {
+  bool sets_string =
+      std::holds_alternative<std::optional<std::string> Settings::*>(variable.member);
+  return sets_string == (variable.kind != SettingVariable::Kind::SWITCH);
+}
+static_assert(std::ranges::all_of(SETTING_VARIABLES, kind_fits_member));
 
-// The values of the variables, found in one pass over the environment; the
-// first entry of a name counts, as for getenv.
-RawVariables raw_variables() {
-  RawVariables values;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    std::string_view variable(*entry);
-    std::size_t equals = variable.find('=');
-    if (equals == std::string_view::npos) continue;
-    std::string_view name = variable.substr(0, equals);
-    for (std::size_t i = 0; i < VARIABLE_NAMES.size(); ++i) {
-      if (name == VARIABLE_NAMES[i] && !values[i]) values[i] = variable.substr(equals + 1);
-    }
-  }
-  return values;
+// The value a variable of `kind` has: a raw value that is not valid UTF-8,
+// on Windows one holding a lone surrogate, is no text.
+std::optional<std::string> value_of(SettingVariable::Kind kind, std::optional<std::string> raw) {
+  if (raw && kind != SettingVariable::Kind::RAW && !is_valid_utf8(*raw)) return std::nullopt;
+  return raw;
 }
 
-std::optional<std::string> raw(const RawVariables& values, Variable variable) {
-  const std::optional<std::string_view>& value = values[variable];
-  if (!value) return std::nullopt;
-  return std::string(*value);
-}
-
-std::optional<std::string> text(const RawVariables& values, Variable variable) {
-  std::optional<std::string> value = raw(values, variable);
-  if (value && !is_valid_utf8(*value)) return std::nullopt;
-  return value;
-}
-
-bool switch_on(const RawVariables& values, Variable variable) {
-  return text(values, variable) == "1";
+// Sets the member of `variable` in `settings` from the variable's value.
+void apply(const SettingVariable& variable, std::optional<std::string> value,
+           Settings& settings) {
+  bool on = value == "1";
+  std::visit(
+      [&](auto member) {
+        using Value = std::remove_reference_t<decltype(settings.*member)>;
+        if constexpr (std::is_same_v<Value, bool>) {
+          settings.*member = on;
+        } else if constexpr (std::is_same_v<Value, RedactionProfile>) {
+          settings.*member = on ? RedactionProfile::STRICT : RedactionProfile::DEFAULT;
+        } else {
+          settings.*member = std::move(value);
+        }
+      },
+      variable.member);
 }
 
 }  // namespace
 
 Settings read_settings() {
-  RawVariables values = raw_variables();
-  return Settings{
-      .write_opt_in = switch_on(values, ALLOW_WRITE),
-      .ssh_config = text(values, SSH_CONFIG),
-      .home = text(values, HOME),
-      .memory_opt_in = switch_on(values, MEMORY),
-      .memory_dir = text(values, MEMORY_DIR),
-      .xdg_config_home = text(values, XDG_CONFIG_HOME),
-      .skill = text(values, SKILL),
-      .skill_reference = text(values, SKILL_REF),
-      .skills_dir = raw(values, SKILLS),
-      .redaction_profile =
-          switch_on(values, SANITIZE_STRICT) ? RedactionProfile::STRICT : RedactionProfile::DEFAULT,
-  };
+  std::vector<std::optional<std::string>> raw = read_environment(VARIABLE_NAMES);
+  Settings settings;
+  for (std::size_t i = 0; i < SETTING_VARIABLES.size(); ++i) {
+    const SettingVariable& variable = SETTING_VARIABLES[i];
+    apply(variable, value_of(variable.kind, std::move(raw[i])), settings);
+  }
+  return settings;
 }
 
 }  // namespace qor

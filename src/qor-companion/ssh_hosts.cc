@@ -1,30 +1,21 @@
-#include "qor-companion/ssh_hosts.h"
+#include "qor-companion/internal/ssh_hosts.h"
 
 #include <algorithm>
 
-#include "qor-companion/platform.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-platform/platform.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {
 
 constexpr std::string_view HOST_KEYWORD = "Host ";
 
-// How many bytes a UTF-8 sequence starting with `lead` announces; 1 for a
-// byte that cannot start a longer one.
-std::size_t announced_length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
-}
-
 // The length of `text` without the unfinished character at its end, if any.
 std::size_t complete_length(std::string_view text) {
   std::size_t size = text.size();
   for (std::size_t back = 1; back <= std::min<std::size_t>(3, size); ++back) {
     auto byte = static_cast<unsigned char>(text[size - back]);
-    if ((byte & 0xC0) != 0x80) return back < announced_length(byte) ? size - back : size;
+    if ((byte & 0xC0) != 0x80) return back < utf8::announced_length(byte) ? size - back : size;
   }
   return size;
 }
@@ -48,7 +39,7 @@ std::vector<std::string> ssh_config_hosts(std::string_view config) {
 bool HostScanner::feed(std::string_view piece) {
   if (!valid_) return false;
   if (!partial_character_.empty()) {
-    std::size_t missing = announced_length(partial_character_[0]) - partial_character_.size();
+    std::size_t missing = utf8::announced_length(partial_character_[0]) - partial_character_.size();
     std::size_t taken = std::min(missing, piece.size());
     partial_character_.append(piece.substr(0, taken));
     piece.remove_prefix(taken);
@@ -149,7 +140,7 @@ std::string host_inventory(const Settings& settings) {
   if (!path) return "";
   internal::HostScanner scanner;
   OrError<FileRead> read = read_regular_file(
-      *path, [&scanner](std::string_view piece) { return scanner.feed(piece); });
+      platform_path(*path), [&scanner](std::string_view piece) { return scanner.feed(piece); });
   if (!read || *read != FileRead::READ) return "";
   std::optional<std::vector<std::string>> aliases = scanner.finish();
   if (!aliases) return "";

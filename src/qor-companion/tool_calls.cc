@@ -1,10 +1,10 @@
-#include "qor-companion/tool_calls.h"
+#include "qor-companion/internal/tool_calls.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "qor-companion/companion_tools.h"
+#include "qor-companion/internal/companion_tools.h"
 #include "qor-sanitize/sanitize.h"
 
 namespace qor {

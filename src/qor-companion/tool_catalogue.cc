@@ -1,8 +1,8 @@
-#include "qor-companion/tool_catalogue.h"
+#include "qor-companion/internal/tool_catalogue.h"
 
 #include <string>
 
-#include "qor-companion/companion_tools.h"
+#include "qor-companion/internal/companion_tools.h"
 
 namespace qor {
 namespace {

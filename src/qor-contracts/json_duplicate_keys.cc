@@ -1,4 +1,4 @@
-#include "qor-contracts/json_duplicate_keys.h"
+#include "qor-contracts/internal/json_duplicate_keys.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qor-contracts/json_large_array.h"
+#include "qor-contracts/internal/json_large_array.h"
 
 namespace qor {
 namespace {

@@ -11,15 +11,16 @@
 //   all.
 // - Duplicate keys are resolved in linear time once each object is read.
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <limits>
 
 #include "qor-contracts/json.h"
-#include "qor-contracts/json_large_array.h"
-#include "qor-contracts/json_duplicate_keys.h"
-#include "qor-contracts/json_node.h"
-#include "qor-contracts/json_string_scan.h"
+#include "qor-contracts/internal/json_large_array.h"
+#include "qor-contracts/internal/json_duplicate_keys.h"
+#include "qor-contracts/internal/json_node.h"
+#include "qor-contracts/internal/json_numbers.h"
+#include "qor-contracts/internal/json_string_scan.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {
@@ -30,59 +31,11 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 unsigned char byte(char c) { return static_cast<unsigned char>(c); }
 
-// The length of the well-formed UTF-8 sequence that starts at `p` with a
-// byte from 0x80 up, or 0: no overlong forms, no surrogates, nothing beyond
-// U+10FFFF.
-std::size_t utf8_sequence_length(const char* p, const char* end) {
-  unsigned lead = byte(*p);
-  std::size_t length = 0;
-  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(end - p) < length) return 0;
-  if (byte(p[1]) < low || byte(p[1]) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(p[i]) < 0x80 || byte(p[i]) > 0xBF) return 0;
-  }
-  return length;
-}
-
 int hex_digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-char* put_utf8(char32_t code_point, char* out) {
-  auto put = [&out](unsigned bits) { *out++ = static_cast<char>(bits); };
-  if (code_point < 0x80) {
-    put(code_point);
-  } else if (code_point < 0x800) {
-    put(0xC0 | (code_point >> 6));
-    put(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    put(0xE0 | (code_point >> 12));
-    put(0x80 | ((code_point >> 6) & 0x3F));
-    put(0x80 | (code_point & 0x3F));
-  } else {
-    put(0xF0 | (code_point >> 18));
-    put(0x80 | ((code_point >> 12) & 0x3F));
-    put(0x80 | ((code_point >> 6) & 0x3F));
-    put(0x80 | (code_point & 0x3F));
-  }
-  return out;
 }
 
 // Reads the digits of a non-negative integer; false when it exceeds 64 bits.
@@ -97,33 +50,6 @@ bool read_uint64(std::string_view digits, std::uint64_t& value) {
   if (value > (std::numeric_limits<std::uint64_t>::max() - last) / 10) return false;
   value = value * 10 + last;
   return true;
-}
-
-// For a number token that is too large or too small for a double: whether it
-// is too large. The two cases lie over six hundred decades apart, so the
-// decimal exponent of the first significant digit decides.
-bool overflows_double(std::string_view token) {
-  std::size_t i = token.front() == '-' ? 1 : 0;
-  std::size_t integer_begin = i;
-  while (i < token.size() && is_digit(token[i])) ++i;
-  std::int64_t exponent;
-  if (token[integer_begin] != '0') {
-    exponent = static_cast<std::int64_t>(i - integer_begin) - 1;
-  } else {
-    exponent = -1;
-    if (i < token.size() && token[i] == '.') {
-      for (++i; i < token.size() && token[i] == '0'; ++i) --exponent;
-    }
-  }
-  while (i < token.size() && token[i] != 'e' && token[i] != 'E') ++i;
-  if (i == token.size()) return exponent > 0;
-  ++i;
-  bool negative = token[i] == '-';
-  if (token[i] == '-' || token[i] == '+') ++i;
-  constexpr std::int64_t SATURATED = std::int64_t{1} << 50;
-  std::int64_t written = 0;
-  for (; i < token.size(); ++i) written = std::min(written * 10 + (token[i] - '0'), SATURATED);
-  return exponent + (negative ? -written : written) > 0;
 }
 
 class Reader {
@@ -276,7 +202,7 @@ class Reader {
       // Multi-byte characters come in runs, the words of a script: each run
       // is checked whole before the next scan.
       do {
-        std::size_t length = utf8_sequence_length(p_, end_);
+        std::size_t length = utf8::well_formed_length(std::string_view(p_, end_ - p_), 0);
         if (length == 0) return false;
         p_ += length;
       } while (p_ != end_ && byte(*p_) >= 0x80);
@@ -338,7 +264,7 @@ class Reader {
       if (!hex_unit(low) || low < 0xDC00 || low > 0xDFFF) return false;
       code_point = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
     }
-    out = put_utf8(code_point, out);
+    out = utf8::encode(code_point, out);
     return true;
   }
 
@@ -406,19 +332,11 @@ class Reader {
     return true;
   }
 
-  // Rounds the token to the nearest double; beyond the range of doubles the
-  // text is unparsable, below it the number is a zero of the same sign.
   static bool floating(std::string_view token, JsonNode& node) {
-    double number = 0;
-    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
-    if (error == std::errc::result_out_of_range) {
-      if (overflows_double(token)) return false;
-      number = token.front() == '-' ? -0.0 : 0.0;
-    } else if (error != std::errc() || end != token.data() + token.size()) {
-      return false;
-    }
+    std::optional<double> number = parse_json_double(token);
+    if (!number) return false;
     node.head = JsonNode::DOUBLE;
-    node.number = number;
+    node.number = *number;
     return true;
   }
 

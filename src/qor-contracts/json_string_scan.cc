@@ -1,4 +1,4 @@
-#include "qor-contracts/json_string_scan.h"
+#include "qor-contracts/internal/json_string_scan.h"
 
 #include <bit>
 

@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "qor-contracts/json.h"
-#include "qor-contracts/json_node.h"
+#include "qor-contracts/internal/json_node.h"
 
 namespace qor {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {

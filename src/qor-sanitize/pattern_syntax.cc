@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {

@@ -7,7 +7,7 @@
 #include "qor-sanitize/json_fields.h"
 #include "qor-sanitize/rules.h"
 #include "qor-sanitize/sanitize.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 #include "qor-sanitize/yaml_blocks.h"
 
 namespace qor {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qor-sanitize/pattern_syntax.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "qor-sanitize/head_redaction.h"
 #include "qor-sanitize/strict_redact.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {

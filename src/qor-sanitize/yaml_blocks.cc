@@ -4,7 +4,7 @@
 
 #include "qor-sanitize/rules.h"
 #include "qor-sanitize/sanitize.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {

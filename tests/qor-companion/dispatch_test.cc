@@ -1,4 +1,4 @@
-#include "qor-companion/dispatch.h"
+#include "qor-companion/internal/dispatch.h"
 
 #include <gtest/gtest.h>
 

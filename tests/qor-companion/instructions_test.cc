@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "qor-companion/instructions.h"
+#include "qor-companion/internal/instructions.h"
 
 namespace qor {
 namespace {

@@ -13,16 +13,12 @@
 namespace qor {
 namespace {
 
-constexpr const char* VARIABLES[] = {
-    "QOR_COMPANION_MCP_ALLOW_WRITE", "QOR_SSH_CONFIG", "HOME", "QOR_MEMORY",
-    "QOR_MEMORY_DIR", "XDG_CONFIG_HOME", "QOR_COMPANION_SKILL",
-    "QOR_COMPANION_SKILL_REF", "QOR_SKILLS", "QOR_SANITIZE_STRICT"};
-
 // Clears the server's variables for one test and puts them back after it.
 class SettingsTest : public ::testing::Test {
  protected:
   SettingsTest() {
-    for (const char* name : VARIABLES) {
+    for (const SettingVariable& variable : SETTING_VARIABLES) {
+      const char* name = variable.name.data();
       const char* value = ::getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
       ::unsetenv(name);
@@ -87,7 +83,7 @@ TEST_F(SettingsTest, SwitchesAreOnOnlyForExactlyOne) {
 
 TEST_F(SettingsTest, TextThatIsNotUtf8CountsAsUnsetExceptTheSkillsDirectory) {
   const std::string latin1 = "caf\xE9";
-  for (const char* name : VARIABLES) set(name, latin1);
+  for (const SettingVariable& variable : SETTING_VARIABLES) set(variable.name.data(), latin1);
   Settings settings = read_settings();
   EXPECT_FALSE(settings.ssh_config || settings.home || settings.memory_dir ||
                settings.xdg_config_home || settings.skill || settings.skill_reference);

@@ -1,6 +1,6 @@
 // The configuration path, the "Host " line scanner over configuration
 // texts, and the inventory they make together.
-#include "qor-companion/ssh_hosts.h"
+#include "qor-companion/internal/ssh_hosts.h"
 
 #include <gtest/gtest.h>
 

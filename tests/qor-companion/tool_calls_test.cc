@@ -1,11 +1,11 @@
 // "tools/call" over the tool table, with the settings given directly.
-#include "qor-companion/tool_calls.h"
+#include "qor-companion/internal/tool_calls.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "qor-companion/tool_catalogue.h"
+#include "qor-companion/internal/tool_catalogue.h"
 #include "temp_dir.h"
 
 namespace qor {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "qor-sanitize/sanitize.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "qor-sanitize/rules.h"
-#include "qor-sanitize/unicode_text.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {

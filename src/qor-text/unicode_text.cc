@@ -1,0 +1,252 @@
+#include "qor-text/unicode_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <tuple>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace qor {
+namespace {
+
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+
+constexpr CodePointRange WORD_CHAR_RANGES[] = {
+#include "qor-text/internal/word_char_ranges.inc"
+};
+
+std::string format_class(const CodePointRange* begin, const CodePointRange* end) {
+  std::string text;
+  char buffer[32];
+  for (const CodePointRange* range = begin; range != end; ++range) {
+    auto first = static_cast<unsigned>(range->first);
+    auto last = static_cast<unsigned>(range->last);
+    int length = first == last
+                     ? std::snprintf(buffer, sizeof buffer, "\\x{%X}", first)
+                     : std::snprintf(buffer, sizeof buffer, "\\x{%X}-\\x{%X}", first, last);
+    text.append(buffer, static_cast<std::size_t>(length));
+  }
+  return text;
+}
+
+// Skips whole words of ASCII: lines and files are mostly ASCII, and large
+// ones must be checked at memory speed.
+const unsigned char* skip_ascii_words(const unsigned char* p, const unsigned char* end) {
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if ((word & HIGH_BITS) != 0) break;
+    p += sizeof word;
+  }
+  return p;
+}
+
+// Whether the character of `length` bytes at `pos` is well-formed white
+// space: in text that is not UTF-8, stray bytes must not pass for part of it.
+bool is_white_space_char(std::string_view text, std::size_t pos, std::size_t length) {
+  return is_valid_utf8(text.substr(pos, length)) && is_white_space(utf8::decode_at(text, pos));
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    p = skip_ascii_words(p, end);
+    if (p == end) break;
+    unsigned char lead = *p;
+    if (lead < 0x80) {
+      ++p;
+      continue;
+    }
+    std::size_t length = utf8::well_formed_length(
+        text, static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(text.data())));
+    if (length == 0) return false;
+    p += length;
+  }
+  return true;
+}
+
+namespace utf8 {
+
+std::size_t count_chars(std::string_view text) {
+  std::size_t continuations = 0;
+  std::size_t pos = 0;
+#ifdef __SSE2__
+  // As signed bytes, continuation bytes (0x80 to 0xBF) are those below -64.
+  // Each chunk's count is summed into two 64-bit lanes.
+  const __m128i below = _mm_set1_epi8(-64);
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i sums = _mm_setzero_si128();
+  for (; text.size() - pos >= 16; pos += 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    __m128i ones = _mm_and_si128(_mm_cmplt_epi8(chunk, below), one);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(ones, _mm_setzero_si128()));
+  }
+  continuations = static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                  static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
+  for (; pos < text.size(); ++pos) continuations += is_continuation(text[pos]);
+  return text.size() - continuations;
+}
+
+std::size_t prefix_bytes(std::string_view text, std::size_t chars) {
+  if (chars >= text.size()) return text.size();
+  std::size_t pos = 0;
+  for (; pos < text.size(); ++pos) {
+    if (is_continuation(text[pos])) continue;
+    if (chars == 0) return pos;
+    --chars;
+  }
+  return pos;
+}
+
+std::size_t char_length_at(std::string_view text, std::size_t pos) {
+  std::size_t end = pos + 1;
+  while (end < text.size() && is_continuation(text[end])) ++end;
+  return end - pos;
+}
+
+std::size_t previous_char_start(std::string_view text, std::size_t pos) {
+  std::size_t start = pos - 1;
+  while (start > 0 && is_continuation(text[start])) --start;
+  return start;
+}
+
+char32_t decode_at(std::string_view text, std::size_t pos) {
+  // Reads no further than the text even if a sequence is cut short.
+  auto byte = [&](std::size_t i) {
+    return pos + i < text.size() ? static_cast<char32_t>(static_cast<unsigned char>(text[pos + i]))
+                                 : char32_t{0x80};
+  };
+  char32_t lead = byte(0);
+  if (lead < 0x80) return lead;
+  if (lead < 0xE0) return (lead & 0x1F) << 6 | (byte(1) & 0x3F);
+  if (lead < 0xF0) {
+    return (lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+  }
+  return (lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+}
+
+char* encode(char32_t c, char* out) {
+  auto put = [&out](char32_t bits) { *out++ = static_cast<char>(bits); };
+  if (c < 0x80) {
+    put(c);
+  } else if (c < 0x800) {
+    put(0xC0 | (c >> 6));
+    put(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    put(0xE0 | (c >> 12));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  } else {
+    put(0xF0 | (c >> 18));
+    put(0x80 | ((c >> 12) & 0x3F));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+void append(char32_t c, std::string& out) {
+  char bytes[4];
+  out.append(bytes, encode(c, bytes));
+}
+
+}  // namespace utf8
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+bool is_word_char(char32_t c) {
+  if (c < 0x80) return is_ascii_letter(c) || is_ascii_digit(c) || c == '_';
+  const auto* next = std::upper_bound(
+      std::begin(WORD_CHAR_RANGES), std::end(WORD_CHAR_RANGES), c,
+      [](char32_t value, const CodePointRange& range) { return value < range.first; });
+  return next != std::begin(WORD_CHAR_RANGES) && c <= std::prev(next)->last;
+}
+
+std::size_t white_space_at(std::string_view text, std::size_t pos) {
+  if (pos >= text.size() || is_continuation(text[pos])) return 0;
+  auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return is_white_space(lead) ? 1 : 0;
+  std::size_t length = utf8::char_length_at(text, pos);
+  return is_white_space_char(text, pos, length) ? length : 0;
+}
+
+std::size_t white_space_before(std::string_view text, std::size_t end) {
+  if (end == 0 || end > text.size()) return 0;
+  auto last = static_cast<unsigned char>(text[end - 1]);
+  if (last < 0x80) return is_white_space(last) ? 1 : 0;
+  std::size_t start = utf8::previous_char_start(text, end);
+  if (start + utf8::char_length_at(text, start) != end) return 0;
+  return is_white_space_char(text, start, end - start) ? end - start : 0;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (std::size_t n = white_space_at(text, begin)) begin += n;
+  std::size_t end = text.size();
+  while (std::size_t n = white_space_before(text, end)) {
+    if (end - n < begin) break;
+    end -= n;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::size_t ByteSet::find_in(std::string_view text, std::size_t pos) const {
+#ifdef __SSE2__
+  __m128i wanted[std::tuple_size_v<decltype(few_)>];
+  for (std::size_t i = 0; i < few_count_; ++i) wanted[i] = _mm_set1_epi8(few_[i]);
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i del = _mm_set1_epi8(0x7F);
+  for (; pos + 16 <= text.size(); pos += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    int mask;
+    if (few_count_ != 0) {
+      __m128i hits = _mm_cmpeq_epi8(block, wanted[0]);
+      for (std::size_t i = 1; i < few_count_; ++i) {
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, wanted[i]));
+      }
+      mask = _mm_movemask_epi8(hits);
+    } else if (unprintable_only_) {
+      // Signed bytes below " " are the controls and every non-ASCII byte.
+      mask = _mm_movemask_epi8(
+          _mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del)));
+    } else {
+      break;
+    }
+    for (; mask != 0; mask &= mask - 1) {
+      std::size_t at = pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      if (contains(text[at])) return at;
+    }
+  }
+#endif
+  for (; pos < text.size(); ++pos) {
+    if (contains(text[pos])) return pos;
+  }
+  return std::string_view::npos;
+}
+
+std::string_view word_char_class() {
+  static const std::string text =
+      format_class(std::begin(WORD_CHAR_RANGES), std::end(WORD_CHAR_RANGES));
+  return text;
+}
+
+}  // namespace qor

@@ -58,6 +58,20 @@ LoaderNeeds loader_needs(const std::string& image) {
   return needs;
 }
 
+// The command that starts `program` (a path inside `root`) once `root` is
+// the root directory. An emulator that starts binaries of the target (a
+// static one, as Debian's user-mode qemu is) is copied into `root` first.
+std::vector<std::string> command_in_root(const TempDir& root, const std::string& program) {
+  std::vector<std::string> command = target_launcher();
+  if (!command.empty()) {
+    const std::filesystem::path emulator = command.front();
+    std::filesystem::copy_file(emulator, root.path() / emulator.filename());
+    command.front() = (std::filesystem::path("/") / emulator.filename()).string();
+  }
+  command.push_back(program);
+  return command;
+}
+
 // Runs `program` (a path inside `root`) with `root` as its root directory,
 // `input` on standard input and only `environment`; returns standard output.
 std::string run_in_root(const TempDir& root, const std::string& program,
@@ -67,14 +81,17 @@ std::string run_in_root(const TempDir& root, const std::string& program,
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  std::vector<std::string> command = command_in_root(root, program);
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int in = ::open(input_file.c_str(), O_RDONLY);
     const int out = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) ::_exit(126);
     if (::chroot(root.str().c_str()) != 0 || ::chdir("/") != 0) ::_exit(126);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    ::execve(program.c_str(), argv, envp.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   int status = 0;

@@ -1,10 +1,7 @@
 #include "qor-companion/line_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include <unistd.h>
 
 namespace qor {
 namespace {
@@ -61,18 +58,11 @@ bool LineReader::fill() {
   if (capacity_ - end_ < MIN_READ && !resize(std::max(capacity_ * 2, end_ + MIN_READ))) {
     return false;
   }
-  for (;;) {
-    ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
-    if (n > 0) {
-      end_ += static_cast<std::size_t>(n);
-      return true;
-    }
-    if (n == 0) {
-      at_end_ = true;
-      return true;
-    }
-    if (errno != EINTR) return false;
-  }
+  OrError<std::size_t> read = source_(std::span(buffer_.get() + end_, capacity_ - end_));
+  if (!read) return false;
+  end_ += *read;
+  at_end_ = *read == 0;
+  return true;
 }
 
 }  // namespace qor

@@ -3,14 +3,18 @@
 // A line is returned without its line feed; the last line of the stream may
 // lack one. There is no length limit: the buffer grows geometrically, so a
 // line costs about its own size in memory, and every byte is scanned for the
-// line feed once. Interrupted reads are retried.
+// line feed once.
 #ifndef QOR_COMPANION_LINE_READER_H_
 #define QOR_COMPANION_LINE_READER_H_
 
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
+
+#include "qor-base/or_error.h"
 
 namespace qor {
 
@@ -18,7 +22,11 @@ class LineReader {
  public:
   enum class Status { LINE, END, READ_ERROR };
 
-  explicit LineReader(int fd) : fd_(fd) {}
+  // Reads the next bytes of the stream into the buffer, at most its size:
+  // how many were read, zero at the end of the stream.
+  using Source = std::function<OrError<std::size_t>(std::span<char> buffer)>;
+
+  explicit LineReader(Source source) : source_(std::move(source)) {}
 
   // On LINE, `line` views the next line; it stays valid until the next call.
   Status next(std::string_view& line);
@@ -36,7 +44,7 @@ class LineReader {
     void operator()(char* p) const { std::free(p); }
   };
 
-  int fd_;
+  Source source_;
   // Grown with realloc, which can extend it in place or remap its pages
   // instead of copying them; bytes past end_ are never initialised, so room
   // a huge line reserves but does not fill costs no memory.

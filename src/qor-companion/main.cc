@@ -1,16 +1,11 @@
 // The qor-companion MCP server: speaks JSON-RPC 2.0 on standard input and
 // output until the input ends. It takes no options, writes nothing to
 // standard error and always exits with status 0.
-#include <csignal>
-
-#include "qor-companion/kept_memory.h"
 #include "qor-companion/stdio_loop.h"
+#include "qor-platform/platform.h"
 
 int main() {
-  // A client that closes our output must end the loop through a failed
-  // write, not kill the process.
-  std::signal(SIGPIPE, SIG_IGN);
-  qor::keep_memory_for_reuse();
+  qor::prepare_process();
   try {
     qor::serve_stdio();
   } catch (...) {

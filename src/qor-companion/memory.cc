@@ -1,6 +1,6 @@
 #include "qor-companion/memory.h"
 
-#include "qor-companion/platform.h"
+#include "qor-platform/platform.h"
 #include "qor-sanitize/sanitize.h"
 #include "qor-sanitize/unicode_text.h"
 
@@ -13,9 +13,9 @@ constexpr std::string_view CONVERTED_JPEG_START = "\xC3\xBF\xC3\x98\xC3\xBF";
 constexpr std::string_view DATA_IMAGE_URL = "data:image/";
 
 std::filesystem::path config_base(const Settings& settings) {
-  if (settings.xdg_config_home) return *settings.xdg_config_home;
-  if (settings.home) return std::filesystem::path(*settings.home) / ".config";
-  return std::filesystem::path(".") / ".config";
+  if (settings.xdg_config_home) return platform_path(*settings.xdg_config_home);
+  if (settings.home) return join_path(platform_path(*settings.home), ".config");
+  return join_path(".", ".config");
 }
 
 bool looks_like_image(std::string_view text) {
@@ -30,7 +30,7 @@ OrError<std::optional<std::string>> vet_memory_text(const std::filesystem::path&
                                                     const std::string& bytes,
                                                     RedactionProfile profile) {
   if (bytes.size() > MEMORY_FILE_LIMIT) {
-    return ErrorMessage{path.string() + " exceeds " + std::to_string(MEMORY_FILE_LIMIT) +
+    return ErrorMessage{display_path(path) + " exceeds " + std::to_string(MEMORY_FILE_LIMIT) +
                         " bytes"};
   }
   if (bytes.find('\0') != std::string::npos) {
@@ -48,12 +48,13 @@ OrError<std::optional<std::string>> vet_memory_text(const std::filesystem::path&
 namespace internal {
 
 std::filesystem::path memory_dir(const Settings& settings) {
-  if (settings.memory_dir) return *settings.memory_dir;
-  return config_base(settings) / "qor" / "memory";
+  if (settings.memory_dir) return platform_path(*settings.memory_dir);
+  return join_path(join_path(config_base(settings), "qor"), "memory");
 }
 
 OrError<std::optional<std::string>> read_memory_file(const std::filesystem::path& path,
                                                      RedactionProfile profile) {
+  if (!regular_file_exists(path)) return std::nullopt;
   // One byte past the limit is enough to refuse an oversized file.
   return read_regular_file_prefix(path, MEMORY_FILE_LIMIT + 1)
       .and_then([&path, profile](std::optional<std::string> bytes)
@@ -72,9 +73,9 @@ OrError<MemorySnapshot> load_memory(const Settings& settings) {
   if (auto created = create_directory_with_parents(snapshot.dir); !created) {
     return std::move(created).error();
   }
-  auto profile = internal::read_memory_file(snapshot.dir / "PROFILE.md", settings.redaction_profile);
+  auto profile = internal::read_memory_file(join_path(snapshot.dir, "PROFILE.md"), settings.redaction_profile);
   if (!profile) return std::move(profile).error();
-  auto volatile_text = internal::read_memory_file(snapshot.dir / "VOLATILE.md", settings.redaction_profile);
+  auto volatile_text = internal::read_memory_file(join_path(snapshot.dir, "VOLATILE.md"), settings.redaction_profile);
   if (!volatile_text) return std::move(volatile_text).error();
 
   snapshot.profile = *std::move(profile);

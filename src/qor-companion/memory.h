@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "qor-companion/or_error.h"
+#include "qor-base/or_error.h"
 #include "qor-companion/settings.h"
 
 namespace qor {

@@ -3,9 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "qor-platform/platform.h"
 #include "qor-sanitize/unicode_text.h"
-
-extern char** environ;
 
 namespace qor {
 namespace {
@@ -28,44 +27,28 @@ constexpr std::array<std::string_view, 10> VARIABLE_NAMES = {
     "QOR_MEMORY_DIR", "XDG_CONFIG_HOME", "QOR_COMPANION_SKILL", "QOR_COMPANION_SKILL_REF",
     "QOR_SKILLS", "QOR_SANITIZE_STRICT"};
 
-using RawVariables = std::array<std::optional<std::string_view>, VARIABLE_NAMES.size()>;
+using RawVariables = std::vector<std::optional<std::string>>;
 
-// The values of the variables, found in one pass over the environment; the
-// first entry of a name counts, as for getenv.
-RawVariables raw_variables() {
-  RawVariables values;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    std::string_view variable(*entry);
-    std::size_t equals = variable.find('=');
-    if (equals == std::string_view::npos) continue;
-    std::string_view name = variable.substr(0, equals);
-    for (std::size_t i = 0; i < VARIABLE_NAMES.size(); ++i) {
-      if (name == VARIABLE_NAMES[i] && !values[i]) values[i] = variable.substr(equals + 1);
-    }
-  }
-  return values;
+std::optional<std::string> raw(RawVariables& values, Variable variable) {
+  return std::move(values[variable]);
 }
 
-std::optional<std::string> raw(const RawVariables& values, Variable variable) {
-  const std::optional<std::string_view>& value = values[variable];
-  if (!value) return std::nullopt;
-  return std::string(*value);
-}
-
-std::optional<std::string> text(const RawVariables& values, Variable variable) {
+// A raw string that is not valid UTF-8, on Windows one holding a lone
+// surrogate, is no text.
+std::optional<std::string> text(RawVariables& values, Variable variable) {
   std::optional<std::string> value = raw(values, variable);
   if (value && !is_valid_utf8(*value)) return std::nullopt;
   return value;
 }
 
-bool switch_on(const RawVariables& values, Variable variable) {
+bool switch_on(RawVariables& values, Variable variable) {
   return text(values, variable) == "1";
 }
 
 }  // namespace
 
 Settings read_settings() {
-  RawVariables values = raw_variables();
+  RawVariables values = read_environment(VARIABLE_NAMES);
   return Settings{
       .write_opt_in = switch_on(values, ALLOW_WRITE),
       .ssh_config = text(values, SSH_CONFIG),

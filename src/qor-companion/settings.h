@@ -26,7 +26,7 @@ struct Settings {
   std::optional<std::string> xdg_config_home = std::nullopt;  // XDG_CONFIG_HOME
   std::optional<std::string> skill = std::nullopt;            // QOR_COMPANION_SKILL
   std::optional<std::string> skill_reference = std::nullopt;  // QOR_COMPANION_SKILL_REF
-  std::optional<std::string> skills_dir = std::nullopt;       // QOR_SKILLS, any bytes
+  std::optional<std::string> skills_dir = std::nullopt;       // QOR_SKILLS, a raw platform string
   RedactionProfile redaction_profile = RedactionProfile::DEFAULT;  // QOR_SANITIZE_STRICT
 };
 

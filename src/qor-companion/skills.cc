@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "qor-companion/platform.h"
+#include "qor-platform/platform.h"
 #include "qor-sanitize/sanitize.h"
 #include "qor-sanitize/unicode_text.h"
 
@@ -60,7 +60,7 @@ OrError<SkillReference> load_directory_reference(const std::filesystem::path& sk
   if (auto valid = internal::validate_reference_name(name); !valid) {
     return std::move(valid).error();
   }
-  std::filesystem::path path = skill_dir / "references" / name;
+  std::filesystem::path path = join_path(join_path(skill_dir, "references"), name);
   if (!regular_file_exists(path)) return reference_not_found(name);
   return internal::read_skill_file(path, profile).transform(
       [&name](std::string text) { return SkillReference{name, std::move(text)}; });
@@ -68,8 +68,8 @@ OrError<SkillReference> load_directory_reference(const std::filesystem::path& sk
 
 OrError<ActiveSkill> load_from_directory(const std::filesystem::path& skills_dir,
                                          const SkillChoice& choice) {
-  std::filesystem::path skill_dir = skills_dir / choice.id;
-  std::filesystem::path document = skill_dir / "SKILL.md";
+  std::filesystem::path skill_dir = join_path(skills_dir, choice.id);
+  std::filesystem::path document = join_path(skill_dir, "SKILL.md");
   if (!regular_file_exists(document)) return skill_not_found(choice.id);
   auto body = internal::read_skill_file(document, choice.profile);
   if (!body) return std::move(body).error();
@@ -91,7 +91,7 @@ OrError<std::optional<ActiveSkill>> load_active_skill(const Settings& settings) 
     return std::move(valid).error();
   }
   OrError<ActiveSkill> skill = settings.skills_dir
-                                   ? load_from_directory(*settings.skills_dir, choice)
+                                   ? load_from_directory(platform_path(*settings.skills_dir), choice)
                                    : load_embedded(choice);
   return std::move(skill).transform(
       [](ActiveSkill active) { return std::optional(std::move(active)); });

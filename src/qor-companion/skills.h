@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "qor-companion/embedded_skill_pack.h"
-#include "qor-companion/or_error.h"
+#include "qor-base/or_error.h"
 #include "qor-companion/settings.h"
 
 namespace qor {

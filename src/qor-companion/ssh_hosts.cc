@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "qor-companion/platform.h"
+#include "qor-platform/platform.h"
 #include "qor-sanitize/unicode_text.h"
 
 namespace qor {
@@ -149,7 +149,7 @@ std::string host_inventory(const Settings& settings) {
   if (!path) return "";
   internal::HostScanner scanner;
   OrError<FileRead> read = read_regular_file(
-      *path, [&scanner](std::string_view piece) { return scanner.feed(piece); });
+      platform_path(*path), [&scanner](std::string_view piece) { return scanner.feed(piece); });
   if (!read || *read != FileRead::READ) return "";
   std::optional<std::vector<std::string>> aliases = scanner.finish();
   if (!aliases) return "";

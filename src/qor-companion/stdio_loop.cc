@@ -1,47 +1,21 @@
 #include "qor-companion/stdio_loop.h"
 
-#include <cerrno>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
 
 #include "qor-companion/line_reader.h"
 #include "qor-companion/message.h"
 #include "qor-companion/settings.h"
 #include "qor-contracts/json.h"
+#include "qor-platform/platform.h"
 #include "qor-sanitize/unicode_text.h"
 
 namespace qor {
 namespace {
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 std::string_view strip_carriage_return(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
-}
-
-void serve(int input_fd, int output_fd) {
-  LineReader reader(input_fd);
-  std::string buffer;
-  // Replies go straight to the descriptor in bounded pieces: nothing waits
-  // in a buffer, so a reply is flushed before the next line is read.
-  auto write = [output_fd](std::string_view bytes) { return write_all(output_fd, bytes); };
-  std::string_view line;
-  while (reader.next(line) == LineReader::Status::LINE) {
-    if (!answer_line(line, buffer, write)) return;
-  }
 }
 
 }  // namespace
@@ -74,6 +48,16 @@ std::optional<std::string> reply_to_line(std::string_view line) {
   return whole;
 }
 
-void serve_stdio() { serve(STDIN_FILENO, STDOUT_FILENO); }
+void serve_stdio() {
+  LineReader reader(read_standard_input);
+  std::string buffer;
+  // Replies go straight to standard output in bounded pieces: nothing waits
+  // in a buffer, so a reply is flushed before the next line is read.
+  auto write = [](std::string_view bytes) { return write_standard_output(bytes).has_value(); };
+  std::string_view line;
+  while (reader.next(line) == LineReader::Status::LINE) {
+    if (!answer_line(line, buffer, write)) return;
+  }
+}
 
 }  // namespace qor

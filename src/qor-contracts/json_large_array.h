@@ -3,11 +3,10 @@
 #ifndef QOR_CONTRACTS_JSON_LARGE_ARRAY_H_
 #define QOR_CONTRACTS_JSON_LARGE_ARRAY_H_
 
-#include <sys/mman.h>
-
 #include <cstddef>
-#include <cstdint>
 #include <memory>
+
+#include "qor-platform/platform.h"
 
 namespace qor {
 
@@ -16,17 +15,10 @@ namespace qor {
 // the text, while pages that stay untouched still cost no memory.
 template <typename T>
 std::unique_ptr<T[]> allocate_large_array(std::size_t count) {
-  auto array = std::make_unique_for_overwrite<T[]>(count);
-#ifdef MADV_HUGEPAGE
-  constexpr std::uintptr_t HUGE_PAGE = 2 * 1024 * 1024;
-  auto begin = reinterpret_cast<std::uintptr_t>(array.get());
-  std::uintptr_t end = begin + count * sizeof(T);
-  std::uintptr_t huge_begin = (begin + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-  std::uintptr_t huge_end = end & ~(HUGE_PAGE - 1);
-  if (huge_begin < huge_end) {
-    madvise(reinterpret_cast<void*>(huge_begin), huge_end - huge_begin, MADV_HUGEPAGE);
-  }
-#endif
+  // Default-initialised, as make_unique_for_overwrite would give, which
+  // libc++ before 16 lacks.
+  std::unique_ptr<T[]> array(new T[count]);
+  advise_huge_pages(array.get(), count * sizeof(T));
   return array;
 }
 

@@ -11,7 +11,6 @@
 //   all.
 // - Duplicate keys are resolved in linear time once each object is read.
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -19,6 +18,7 @@
 #include "qor-contracts/json_large_array.h"
 #include "qor-contracts/json_duplicate_keys.h"
 #include "qor-contracts/json_node.h"
+#include "qor-contracts/json_numbers.h"
 #include "qor-contracts/json_string_scan.h"
 
 namespace qor {
@@ -97,33 +97,6 @@ bool read_uint64(std::string_view digits, std::uint64_t& value) {
   if (value > (std::numeric_limits<std::uint64_t>::max() - last) / 10) return false;
   value = value * 10 + last;
   return true;
-}
-
-// For a number token that is too large or too small for a double: whether it
-// is too large. The two cases lie over six hundred decades apart, so the
-// decimal exponent of the first significant digit decides.
-bool overflows_double(std::string_view token) {
-  std::size_t i = token.front() == '-' ? 1 : 0;
-  std::size_t integer_begin = i;
-  while (i < token.size() && is_digit(token[i])) ++i;
-  std::int64_t exponent;
-  if (token[integer_begin] != '0') {
-    exponent = static_cast<std::int64_t>(i - integer_begin) - 1;
-  } else {
-    exponent = -1;
-    if (i < token.size() && token[i] == '.') {
-      for (++i; i < token.size() && token[i] == '0'; ++i) --exponent;
-    }
-  }
-  while (i < token.size() && token[i] != 'e' && token[i] != 'E') ++i;
-  if (i == token.size()) return exponent > 0;
-  ++i;
-  bool negative = token[i] == '-';
-  if (token[i] == '-' || token[i] == '+') ++i;
-  constexpr std::int64_t SATURATED = std::int64_t{1} << 50;
-  std::int64_t written = 0;
-  for (; i < token.size(); ++i) written = std::min(written * 10 + (token[i] - '0'), SATURATED);
-  return exponent + (negative ? -written : written) > 0;
 }
 
 class Reader {
@@ -406,19 +379,11 @@ class Reader {
     return true;
   }
 
-  // Rounds the token to the nearest double; beyond the range of doubles the
-  // text is unparsable, below it the number is a zero of the same sign.
   static bool floating(std::string_view token, JsonNode& node) {
-    double number = 0;
-    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
-    if (error == std::errc::result_out_of_range) {
-      if (overflows_double(token)) return false;
-      number = token.front() == '-' ? -0.0 : 0.0;
-    } else if (error != std::errc() || end != token.data() + token.size()) {
-      return false;
-    }
+    std::optional<double> number = parse_json_double(token);
+    if (!number) return false;
     node.head = JsonNode::DOUBLE;
-    node.number = number;
+    node.number = *number;
     return true;
   }
 

@@ -1,5 +1,6 @@
 // write_json: the compact writer, for JsonValues and JsonViews alike.
 #include "qor-contracts/json.h"
+#include "qor-contracts/json_numbers.h"
 #include "qor-contracts/json_string_scan.h"
 
 #include <array>
@@ -21,53 +22,6 @@ std::string_view short_escape(char c) {
   }
 }
 
-// Shortest round-trip digits, laid out as plain decimals for moderate
-// exponents and as d.ddde±x beyond them.
-std::string format_double(double value) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                              std::chars_format::scientific);
-  std::string_view scientific(buffer, result.ptr - buffer);
-  std::string out;
-  if (scientific.front() == '-') {
-    out += '-';
-    scientific.remove_prefix(1);
-  }
-  std::size_t e = scientific.find('e');
-  std::string digits(scientific.substr(0, e));
-  if (digits.size() > 1) digits.erase(1, 1);  // drop the decimal point
-  std::string_view exponent_text = scientific.substr(e + 1);
-  if (exponent_text.front() == '+') exponent_text.remove_prefix(1);
-  int exponent = 0;
-  std::from_chars(exponent_text.data(),
-                  exponent_text.data() + exponent_text.size(), exponent);
-  int length = static_cast<int>(digits.size());
-  int point = exponent + 1;  // digits before the decimal point
-
-  if (point >= length && point <= 16) {
-    out += digits;
-    out.append(point - length, '0');
-    out += ".0";
-  } else if (point > 0 && point <= 16) {
-    out.append(digits, 0, point);
-    out += '.';
-    out.append(digits, point);
-  } else if (point > -5 && point <= 0) {
-    out += "0.";
-    out.append(-point, '0');
-    out += digits;
-  } else {
-    out += digits[0];
-    if (length > 1) {
-      out += '.';
-      out.append(digits, 1);
-    }
-    out += 'e';
-    out += std::to_string(exponent);
-  }
-  return out;
-}
-
 // Appends the compact form to `out`. With a flush function, hands `out` over
 // whenever it reaches FLUSH_SIZE, so a huge value never sits whole in it.
 class Writer {
@@ -86,7 +40,7 @@ class Writer {
         integer(value.get<std::uint64_t>());
         break;
       case Type::number_float:
-        put(format_double(value.get<double>()));
+        put(format_json_double(value.get<double>()));
         break;
       case Type::boolean:
         put(value.get<bool>() ? "true" : "false");
@@ -123,7 +77,7 @@ class Writer {
         integer(value.as_uint64());
         break;
       case JsonType::DOUBLE:
-        put(format_double(value.as_double()));
+        put(format_json_double(value.as_double()));
         break;
       case JsonType::STRING:
         string(value.as_string());

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <variant>
 
-#include "qor-contracts/expected.h"
+#include "qor-base/expected.h"
 #include "qor-contracts/json.h"
 
 namespace qor {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "qor-contracts/expected.h"
+#include "qor-base/expected.h"
 #include "qor-contracts/json.h"
 #include "qor-contracts/jsonrpc.h"
 

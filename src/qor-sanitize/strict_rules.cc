@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
 
+#include "qor-platform/platform.h"
 #include "qor-sanitize/strict_names.h"
 #include "qor-sanitize/unicode_text.h"
 
@@ -18,15 +18,6 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 bool is_ascii_alnum(char c) { return is_ascii_letter(c) || (c >= '0' && c <= '9'); }
 bool is_name_char(char c) { return is_ascii_alnum(c) || c == '_' || c == '.' || c == '-'; }
 bool is_quote(char c) { return c == '"' || c == '\''; }
-
-// Offset of `needle` at or after `pos`; glibc's memmem scans far faster than
-// a search that stops at every occurrence of the needle's first character.
-std::size_t find_text(std::string_view text, std::string_view needle, std::size_t pos) {
-  if (pos > text.size()) return NPOS;
-  const void* found = memmem(text.data() + pos, text.size() - pos, needle.data(), needle.size());
-  return found == nullptr ? NPOS
-                          : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-}
 
 bool is_word_char_before(std::string_view text, std::size_t pos) {
   return pos > 0 && is_word_char(utf8::decode_at(text, utf8::previous_char_start(text, pos)));
@@ -123,8 +114,8 @@ constinit const StrictRule WEBHOOK_RULES[] = {
 // "://" that start a word with "h" and end in "p" or "s"; the rules'
 // patterns check the rest.
 std::optional<StrictCandidate> next_http_url(std::string_view text, std::size_t pos) {
-  for (std::size_t colon = find_text(text, "://", pos); colon != NPOS;
-       colon = find_text(text, "://", colon + 1)) {
+  for (std::size_t colon = find_bytes(text, "://", pos); colon != NPOS;
+       colon = find_bytes(text, "://", colon + 1)) {
     for (std::size_t length : {5, 4}) {
       if (colon < pos + length) continue;
       std::size_t start = colon - length;
@@ -415,7 +406,7 @@ constinit const StrictRule FLAG_RULES[] = {
 };
 
 std::optional<StrictCandidate> next_long_flag(std::string_view text, std::size_t pos) {
-  for (std::size_t i = find_text(text, "--", pos); i != NPOS; i = find_text(text, "--", i + 1)) {
+  for (std::size_t i = find_bytes(text, "--", pos); i != NPOS; i = find_bytes(text, "--", i + 1)) {
     if (i + 2 >= text.size() || !is_ascii_letter(text[i + 2])) continue;
     if (i > 0 && (is_name_char(text[i - 1]) || is_word_char_before(text, i))) continue;
     return StrictCandidate{i, i + 1};

@@ -1,33 +1,28 @@
 #include "qor-companion/line_reader.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace qor {
 namespace {
 
-// Feeds `input` through a pipe in chunks of `chunk` bytes and collects the
-// lines the reader returns.
+// Feeds `input` to the reader in reads of at most `chunk` bytes and
+// collects the lines it returns.
 std::vector<std::string> lines_of(const std::string& input, std::size_t chunk) {
-  int fds[2];
-  EXPECT_EQ(::pipe(fds), 0);
-  std::thread writer([&] {
-    for (std::size_t at = 0; at < input.size(); at += chunk) {
-      std::size_t n = std::min(chunk, input.size() - at);
-      EXPECT_EQ(::write(fds[1], input.data() + at, n), static_cast<ssize_t>(n));
-    }
-    ::close(fds[1]);
+  std::size_t at = 0;
+  LineReader reader([&](std::span<char> buffer) -> OrError<std::size_t> {
+    std::size_t n = std::min({chunk, buffer.size(), input.size() - at});
+    std::memcpy(buffer.data(), input.data() + at, n);
+    at += n;
+    return n;
   });
-  LineReader reader(fds[0]);
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.next(line) == LineReader::Status::LINE) lines.emplace_back(line);
-  writer.join();
-  ::close(fds[0]);
   return lines;
 }
 
@@ -51,6 +46,19 @@ TEST(LineReader, HugeLinesBetweenSmallOnes) {
   for (std::size_t chunk : {4096u, 65536u, 1000000u}) {
     EXPECT_EQ(lines_of(input, chunk), expected) << "chunk " << chunk;
   }
+}
+
+TEST(LineReader, AFailedReadEndsTheStream) {
+  int reads = 0;
+  LineReader reader([&reads](std::span<char> buffer) -> OrError<std::size_t> {
+    if (reads++ > 0) return ErrorMessage{"broken"};
+    std::memcpy(buffer.data(), "a\nb", 3);
+    return std::size_t{3};
+  });
+  std::string_view line;
+  EXPECT_EQ(reader.next(line), LineReader::Status::LINE);
+  EXPECT_EQ(line, "a");
+  EXPECT_EQ(reader.next(line), LineReader::Status::READ_ERROR);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 // passes through them untouched. A value and an error both convert
 // implicitly, so a function fails with `return SomeError{...};`.
 // Expected<void, E> is success or an error.
-#ifndef QOR_CONTRACTS_EXPECTED_H_
-#define QOR_CONTRACTS_EXPECTED_H_
+#ifndef QOR_BASE_EXPECTED_H_
+#define QOR_BASE_EXPECTED_H_
 
 #include <concepts>
 #include <functional>
@@ -82,4 +82,4 @@ class [[nodiscard]] Expected<void, E> {
 
 }  // namespace qor
 
-#endif  // QOR_CONTRACTS_EXPECTED_H_
+#endif  // QOR_BASE_EXPECTED_H_

@@ -5,12 +5,12 @@
 // not part of the product: no client ever reads one. The instructions text
 // drops every loader error and leaves its section out, and the host
 // inventory turns a failed read into an empty list.
-#ifndef QOR_COMPANION_OR_ERROR_H_
-#define QOR_COMPANION_OR_ERROR_H_
+#ifndef QOR_BASE_OR_ERROR_H_
+#define QOR_BASE_OR_ERROR_H_
 
 #include <string>
 
-#include "qor-contracts/expected.h"
+#include "qor-base/expected.h"
 
 namespace qor {
 
@@ -23,4 +23,4 @@ using OrError = Expected<T, ErrorMessage>;
 
 }  // namespace qor
 
-#endif  // QOR_COMPANION_OR_ERROR_H_
+#endif  // QOR_BASE_OR_ERROR_H_

@@ -1,4 +1,4 @@
-#include "qor-contracts/expected.h"
+#include "qor-base/expected.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,174 @@
+// The platform services on POSIX systems.
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "qor-platform/platform.h"
+#include "qor-platform/platform_internal.h"
+
+extern char** environ;
+
+namespace qor {
+namespace {
+
+constexpr std::size_t READ_CHUNK = 64 * 1024;
+
+ErrorMessage system_error_text(int error) {
+  return {std::generic_category().message(error)};
+}
+
+// Owns a file descriptor and closes it.
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ~ScopedFd() { ::close(fd_); }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads what is there to read now, waiting if need be, and retries
+// interrupted reads.
+ssize_t read_some(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+// Reads up to `max_bytes` of an opened regular file. The file was opened
+// without waiting; a regular file never makes a read wait either, but a few
+// file systems take the flag as leave to fail with EAGAIN, and only then is
+// it cleared.
+OrError<void> read_pieces(int fd, std::size_t max_bytes, const FilePieceSink& sink) {
+  std::string buffer(std::min(READ_CHUNK, max_bytes), '\0');
+  while (max_bytes > 0) {
+    ssize_t n = read_some(fd, buffer.data(), std::min(buffer.size(), max_bytes));
+    if (n < 0 && errno == EAGAIN && ::fcntl(fd, F_SETFL, 0) == 0) continue;
+    if (n < 0) return system_error_text(errno);
+    if (n == 0) break;
+    max_bytes -= static_cast<std::size_t>(n);
+    if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) break;
+  }
+  return {};
+}
+
+bool names_nothing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+}  // namespace
+
+void prepare_process() {
+  std::signal(SIGPIPE, SIG_IGN);
+#if defined(__GLIBC__)
+  // Faulting fresh pages in costs more than the work a large request does
+  // in them. Blocks of up to this size come from the heap, whose free memory
+  // is kept up to it and which grows in steps that large, so that a growing
+  // line buffer can extend where it is instead of moving.
+  constexpr int KEPT_BYTES = 32 * 1024 * 1024;
+  mallopt(M_MMAP_THRESHOLD, KEPT_BYTES);
+  mallopt(M_TRIM_THRESHOLD, KEPT_BYTES);
+  mallopt(M_TOP_PAD, KEPT_BYTES);
+#endif
+}
+
+OrError<std::size_t> read_standard_input(std::span<char> buffer) {
+  ssize_t n = read_some(STDIN_FILENO, buffer.data(), buffer.size());
+  if (n < 0) return system_error_text(errno);
+  return static_cast<std::size_t>(n);
+}
+
+OrError<void> write_standard_output(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return system_error_text(errno);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::vector<std::optional<std::string>> read_environment(
+    std::span<const std::string_view> names) {
+  std::vector<std::optional<std::string>> values(names.size());
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string_view variable(*entry);
+    std::size_t equals = variable.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view name = variable.substr(0, equals);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (name == names[i] && !values[i]) values[i].emplace(variable.substr(equals + 1));
+    }
+  }
+  return values;
+}
+
+std::filesystem::path platform_path(std::string_view raw) { return std::filesystem::path(raw); }
+
+std::string display_path(const std::filesystem::path& path) { return path.native(); }
+
+bool regular_file_exists(const std::filesystem::path& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+namespace internal {
+
+OrError<FileRead> read_regular(const std::filesystem::path& path, std::size_t max_bytes,
+                               const FilePieceSink& sink) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && names_nothing(errno)) return FileRead::NOT_A_REGULAR_FILE;
+  if (fd < 0) return system_error_text(errno);
+  ScopedFd file(fd);
+  struct stat status;
+  if (::fstat(file.get(), &status) != 0) return system_error_text(errno);
+  if (!S_ISREG(status.st_mode)) return FileRead::NOT_A_REGULAR_FILE;
+  std::size_t size = static_cast<std::size_t>(status.st_size);
+  if (auto read = read_pieces(file.get(), std::min(max_bytes, size), sink); !read) {
+    return std::move(read).error();
+  }
+  return FileRead::READ;
+}
+
+}  // namespace internal
+
+std::size_t find_bytes(std::string_view haystack, std::string_view needle, std::size_t from) {
+  if (from > haystack.size()) return std::string_view::npos;
+  const void* found =
+      ::memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
+  if (found == nullptr) return std::string_view::npos;
+  return static_cast<std::size_t>(static_cast<const char*>(found) - haystack.data());
+}
+
+void advise_huge_pages([[maybe_unused]] void* begin, [[maybe_unused]] std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t HUGE_PAGE = 2 * 1024 * 1024;
+  auto first = reinterpret_cast<std::uintptr_t>(begin);
+  std::uintptr_t huge_begin = (first + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  std::uintptr_t huge_end = (first + bytes) & ~(HUGE_PAGE - 1);
+  if (huge_begin < huge_end) {
+    ::madvise(reinterpret_cast<void*>(huge_begin), huge_end - huge_begin, MADV_HUGEPAGE);
+  }
+#endif
+}
+
+}  // namespace qor

@@ -1,0 +1,148 @@
+// The platform layer: files read without ever waiting on what the path
+// names, the environment, and paths.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "qor-platform/platform.h"
+#include "environment.h"
+#include "temp_dir.h"
+
+namespace qor {
+namespace {
+
+#ifdef _WIN32
+constexpr bool WINDOWS = true;
+constexpr const char* NULL_DEVICE = "NUL";
+constexpr const char* ENDLESS_DEVICE = "CON";  // the console: input never ends
+#else
+constexpr bool WINDOWS = false;
+constexpr const char* NULL_DEVICE = "/dev/null";
+constexpr const char* ENDLESS_DEVICE = "/dev/zero";
+#endif
+
+// Everything read_regular_file hands over, and the outcome.
+struct Pieces {
+  OrError<FileRead> outcome;
+  std::string bytes;
+  int count = 0;
+};
+
+Pieces read_pieces(const std::filesystem::path& path) {
+  Pieces pieces{FileRead::READ, "", 0};
+  pieces.outcome = read_regular_file(path, [&pieces](std::string_view piece) {
+    pieces.bytes += piece;
+    ++pieces.count;
+    return true;
+  });
+  return pieces;
+}
+
+// A FIFO without a writer would block a plain open forever, so a regression
+// hangs; the devices never end.
+TEST(ReadRegularFile, AnythingButARegularFileIsNeitherWaitedForNorRead) {
+  testing::TempDir dir;
+  const std::filesystem::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path others[] = {fifo, NULL_DEVICE, ENDLESS_DEVICE, dir.path(),
+                                          dir.path() / "missing", ""};
+  for (const auto& path : others) {
+    Pieces pieces = read_pieces(path);
+    EXPECT_EQ(*(pieces.outcome), FileRead::NOT_A_REGULAR_FILE) << path;
+    EXPECT_EQ(pieces.count, 0) << path;
+    EXPECT_EQ(*read_regular_file_prefix(path, 10),
+              std::nullopt)
+        << path;
+  }
+}
+
+TEST(ReadRegularFile, HandsOverTheWholeFileInOrderedPieces) {
+  testing::TempDir dir;
+  std::string content;
+  for (int i = 0; content.size() < 300'000; ++i) content += std::to_string(i) + ' ';
+  auto path = dir.write("big", content);
+  Pieces pieces = read_pieces(path);
+  EXPECT_EQ(*(pieces.outcome), FileRead::READ);
+  EXPECT_TRUE(pieces.bytes == content);
+  EXPECT_GT(pieces.count, 1);
+
+  int calls = 0;
+  auto outcome = read_regular_file(path, [&calls](std::string_view) { return ++calls < 2; });
+  EXPECT_EQ(*(outcome), FileRead::READ);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(ReadRegularFile, APrefixStopsAtTheBoundOrTheEnd) {
+  testing::TempDir dir;
+  auto path = dir.write("text", "0123456789");
+  EXPECT_EQ(*read_regular_file_prefix(path, 4), "0123");
+  EXPECT_EQ(*read_regular_file_prefix(path, 10), "0123456789");
+  EXPECT_EQ(*read_regular_file_prefix(path, 11), "0123456789");
+  EXPECT_EQ(*read_regular_file_prefix(path, 0), "");
+  EXPECT_EQ(*(read_regular_file_prefix(dir.write("empty", ""), 5)), "");
+}
+
+TEST(RegularFileExists, OnlyARegularFileWithLinksFollowed) {
+  testing::TempDir dir;
+  auto file = dir.write("file", "x");
+  EXPECT_TRUE(regular_file_exists(file));
+  EXPECT_FALSE(regular_file_exists(dir.path()));
+  EXPECT_FALSE(regular_file_exists(dir.path() / "missing"));
+  EXPECT_FALSE(regular_file_exists(""));
+}
+
+TEST(CreateDirectoryWithParents, CreatesEveryMissingParentAndAcceptsWhatExists) {
+  testing::TempDir dir;
+  auto nested = join_path(join_path(dir.path(), "a"), "b");
+  EXPECT_TRUE(create_directory_with_parents(nested).has_value());
+  EXPECT_TRUE(std::filesystem::is_directory(nested));
+  EXPECT_TRUE(create_directory_with_parents(nested).has_value());
+  EXPECT_TRUE(create_directory_with_parents("").has_value());
+  auto blocked = join_path(dir.write("file", "x"), "sub");
+  EXPECT_FALSE(create_directory_with_parents(blocked).has_value());
+}
+
+TEST(Paths, JoinUsesThePlatformSeparatorAndUtf8RoundTrips) {
+  const std::string text = "dir-\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80";
+  std::filesystem::path base = platform_path(text);
+  EXPECT_EQ(display_path(base), text);
+  std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  EXPECT_EQ(display_path(join_path(base, "qor")), text + separator + "qor");
+  EXPECT_EQ(display_path(join_path(".", ".config")), "." + separator + ".config");
+}
+
+TEST(ReadEnvironment, ValuesInTheOrderOfTheNames) {
+  testing::ScopedEnvironment environment({{"QOR_TEST_A", "1"}, {"QOR_TEST_B", ""}});
+  std::array<std::string_view, 3> names = {"QOR_TEST_B", "QOR_TEST_UNSET", "QOR_TEST_A"};
+  auto values = read_environment(names);
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0], "");
+  EXPECT_EQ(values[1], std::nullopt);
+  EXPECT_EQ(values[2], "1");
+}
+
+// Windows compares variable names ignoring case and holds values as UTF-16,
+// so a lone surrogate reaches the server as its WTF-8 bytes, which are no
+// UTF-8; POSIX names are bytes and values what was set.
+TEST(ReadEnvironment, NamesAndValuesAsThePlatformHoldsThem) {
+  const std::string lone_surrogate = "a\xED\xA0\x80" "b";
+  testing::ScopedEnvironment environment(
+      {{"qor_test_case", "lower"}, {"QOR_TEST_SURROGATE", lone_surrogate}});
+  std::array<std::string_view, 2> names = {"QOR_TEST_CASE", "QOR_TEST_SURROGATE"};
+  auto values = read_environment(names);
+  EXPECT_EQ(values[0], WINDOWS ? std::optional<std::string>("lower") : std::nullopt);
+  EXPECT_EQ(values[1], lone_surrogate);
+}
+
+TEST(Paths, ALoneSurrogateIsShownAsTheReplacementCharacterOnWindows) {
+  std::filesystem::path path = platform_path("x\xED\xB0\x80");
+  EXPECT_EQ(display_path(path), WINDOWS ? "x\xEF\xBF\xBD" : "x\xED\xB0\x80");
+}
+
+}  // namespace
+}  // namespace qor

@@ -188,7 +188,7 @@ TEST_F(Instructions, ARefusedMemoryFileDropsTheWholeSection) {
                                  "notes with data:image/png inside"};
   int n = 0;
   for (const std::string& profile : refused) {
-    std::string dir = "r" + std::to_string(n++);
+    std::string dir = std::string("r") + std::to_string(n++);
     root_.write(dir + "/PROFILE.md", profile);
     root_.write(dir + "/VOLATILE.md", "fine");
     EXPECT_EQ(instructions(memory_on(dir)), BASE) << dir;

@@ -1,8 +1,11 @@
-// ChildProcess on POSIX systems: fork and execve, with pipes as the
-// standard streams and poll to feed and drain them together.
+// ChildProcess on POSIX systems: posix_spawn, with pipes as the standard
+// streams and poll to feed and drain them together. Not fork: under Debian's
+// qemu-aarch64 a forked child of a dynamically linked program spins forever
+// before it reaches execve.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,26 +69,30 @@ ChildProcess::ChildProcess(const std::string& program, const ChildOptions& optio
   argv.push_back(const_cast<char*>(program.c_str()));
   argv.push_back(nullptr);
 
-  Handles& h = *handles_;
-  h.pid = ::fork();
-  if (h.pid < 0) throw std::runtime_error("fork failed");
-  if (h.pid == 0) {
-    ::dup2(in[0], STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(err[1], STDERR_FILENO);
-    if (!options.working_directory.empty() &&
-        ::chdir(options.working_directory.c_str()) != 0) {
-      ::_exit(127);
-    }
-    ::execve(argv[0], argv.data(), env.data());
-    ::_exit(127);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  ::posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  if (!options.working_directory.empty()) {
+    ::posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());
   }
+  Handles& h = *handles_;
+  int failed = ::posix_spawn(&h.pid, argv[0], &actions, nullptr, argv.data(), env.data());
+  ::posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
   h.input = in[1];
   h.output = out[0];
   h.errors = err[0];
+  if (failed != 0) {
+    h.pid = -1;
+    close_fd(h.input);
+    close_fd(h.output);
+    close_fd(h.errors);
+    throw std::runtime_error("cannot start " + program);
+  }
 }
 
 ChildProcess::~ChildProcess() {

@@ -7,7 +7,8 @@
 #   ${QOR_THIRD_PARTY_DIR:-<checkout>/build/third-party}/<target>
 # as a prefix with include/, lib/, lib/pkgconfig/re2.pc and GTest's CMake
 # package. The Windows prefix also holds the build machine's header-only
-# nlohmann_json, so that the MinGW compiler never searches /usr/include.
+# nlohmann_json and fast_float, so that the MinGW compiler never searches
+# /usr/include.
 #
 #   bash scripts/build-third-party.sh windows-x86_64|libcxx
 #
@@ -94,9 +95,10 @@ sed -e 's|@includedir@|${pcfiledir}/../../include|' \
 build googletest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 
 if [[ $target == windows-x86_64 ]]; then
-  cp -r /usr/include/nlohmann "$prefix/include/"
+  cp -r /usr/include/nlohmann /usr/include/fast_float "$prefix/include/"
   mkdir -p "$prefix/share/cmake"
   cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+  cp -r /usr/lib/cmake/FastFloat "$prefix/lib/cmake/"
 fi
 
 printf '%s\n' "$recipe" >"$stamp"

@@ -7,8 +7,9 @@
 # Standard input, output and error are the program's own and its exit status
 # is this script's. The wine prefix is the project's own,
 # ${WINEPREFIX:-<checkout>/build/wine-prefix}, created quietly on first use,
-# with no desktop integration. The wine server is kept running a while after
-# the last program ends, since starting it again costs more than the program.
+# with no desktop integration. The wine server is kept running for five
+# minutes after the last program ends, since starting it again costs more
+# than most programs.
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$checkout/build/wine-prefix}
@@ -21,23 +22,24 @@ unset DISPLAY WAYLAND_DISPLAY
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 
-# Programs started at once (ctest -j) wait for one of them to create it.
+# Programs started at once (ctest -j) take turns to create the prefix and to
+# start the server.
 ready=$WINEPREFIX/.created
-if [[ ! -f $ready ]]; then
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  (
-    flock 9
-    if [[ ! -f $ready ]]; then
-      "$wine" wineboot --init </dev/null >/dev/null 2>&1
-      "$wineserver" --wait </dev/null >/dev/null 2>&1
-      touch "$ready"
-    fi
-  ) 9>"$WINEPREFIX.lock"
-fi
-
-# Started apart from the program, with no standard streams of its own, so
-# that it holds no pipe of the caller's open once the program has ended.
-# A server already running for the prefix makes this one exit at once.
-"$wineserver" --persistent=60 </dev/null >/dev/null 2>&1 || true
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+  flock 9
+  if [[ ! -f $ready ]]; then
+    "$wine" wineboot --init </dev/null >/dev/null 2>&1 9>&-
+    "$wineserver" --wait </dev/null >/dev/null 2>&1 9>&-
+    touch "$ready"
+  fi
+  # A server already running makes this one exit at once. A new one starts
+  # its session (services.exe and the like) with the first program, which
+  # would pass it its standard error to hold open until the server ends: a
+  # no-op program with none starts the session first.
+  if "$wineserver" --persistent=300 </dev/null >/dev/null 2>&1 9>&-; then
+    "$wine" wineboot </dev/null >/dev/null 2>&1 9>&-
+  fi
+) 9>"$WINEPREFIX.lock"
 
 exec "$wine" "$@"

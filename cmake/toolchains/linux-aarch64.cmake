@@ -12,6 +12,10 @@ set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 # Only arm64 .pc files, never the build machine's.
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
 
-# Test programs run under user-mode qemu, with the cross C library as the
-# root of their dynamic loader.
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64-static -L /usr/aarch64-linux-gnu)
+# Test programs run under user-mode qemu. Their dynamic loader and
+# libraries are Debian's arm64 ones (libc6:arm64 and libstdc++6:arm64, which
+# the arm64 -dev packages bring), found at their multiarch paths as on an
+# arm64 machine. Rooting qemu in the cross compiler's /usr/aarch64-linux-gnu
+# (-L) would pair that tree's loader with the multiarch C library, a
+# different build of glibc, and threaded programs then hang.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64-static)

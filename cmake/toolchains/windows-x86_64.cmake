@@ -1,8 +1,8 @@
 # Builds for 64-bit Windows with Debian's MinGW-w64 compiler, in its POSIX
-# thread model (std::thread and std::mutex need it). RE2, GoogleTest and
-# nlohmann_json are found only in the prefix that scripts/build-third-party.sh
-# fills, never in the build machine's /usr: a Linux header on the search path
-# would shadow the MinGW C library's.
+# thread model (std::thread and std::mutex need it). RE2, GoogleTest,
+# nlohmann_json and fast_float are found only in the prefix that
+# scripts/build-third-party.sh fills, never in the build machine's /usr: a
+# Linux header on the search path would shadow the MinGW C library's.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

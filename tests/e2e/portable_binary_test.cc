@@ -75,8 +75,7 @@ std::vector<std::string> command_in_root(const TempDir& root, const std::string&
 
 // Runs `program` (a path inside `root`) with `root` as its root directory,
 // `input` on standard input and only `environment`; returns standard output.
-// The system's chroot command changes the root: a forked child would spin
-// forever under Debian's qemu-aarch64.
+// The system's chroot command changes the root and starts the program.
 std::string run_in_root(const TempDir& root, const std::string& program,
                         const std::string& input, std::vector<std::string> environment) {
   const auto input_file = root.write("input", input);

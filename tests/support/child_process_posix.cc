@@ -1,7 +1,6 @@
 // ChildProcess on POSIX systems: posix_spawn, with pipes as the standard
-// streams and poll to feed and drain them together. Not fork: under Debian's
-// qemu-aarch64 a forked child of a dynamically linked program spins forever
-// before it reaches execve.
+// streams and poll to feed and drain them together. posix_spawn copies
+// nothing of the test's memory, and reports a program that cannot start.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

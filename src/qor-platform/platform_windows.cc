@@ -116,11 +116,12 @@ HANDLE open_for_reading(const std::filesystem::path& path, DWORD access) {
 }
 
 // Whether a failed open says that the path names no file to read: nothing
-// at all, or a named pipe whose every instance is taken, which is no regular
-// file either.
+// at all, a named pipe whose every instance is taken, or a console device
+// with no console behind it; neither of the last two is a regular file.
 bool names_no_file(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH || error == ERROR_PIPE_BUSY;
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH || error == ERROR_PIPE_BUSY ||
+         error == ERROR_INVALID_HANDLE;
 }
 
 // The size of the opened file when it is a regular disk file, else nothing:

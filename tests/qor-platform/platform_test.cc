@@ -46,6 +46,7 @@ TEST(ReadRegularFile, AnythingButARegularFileIsNeitherWaitedForNorRead) {
   for (const std::string& device : testing::device_paths()) others.emplace_back(device);
   for (const auto& path : others) {
     Pieces pieces = read_pieces(path);
+    ASSERT_TRUE(pieces.outcome.has_value()) << path << ": " << pieces.outcome.error().text;
     EXPECT_EQ(*(pieces.outcome), FileRead::NOT_A_REGULAR_FILE) << path;
     EXPECT_EQ(pieces.count, 0) << path;
     EXPECT_EQ(*read_regular_file_prefix(path, 10),

@@ -91,8 +91,9 @@ mkdir -p "$prefix/lib/pkgconfig"
 sed -e 's|@includedir@|${pcfiledir}/../../include|' \
   -e 's|@libdir@|${pcfiledir}/..|' "$re2/re2.pc" >"$prefix/lib/pkgconfig/re2.pc"
 
-# GoogleTest and GoogleMock.
+# GoogleTest and GoogleMock, whose pkg-config files get relative paths too.
 build googletest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+sed -i -e "s|=$prefix/|=\${pcfiledir}/../../|" "$prefix"/lib/pkgconfig/g{test,mock}*.pc
 
 if [[ $target == windows-x86_64 ]]; then
   cp -r /usr/include/nlohmann /usr/include/fast_float "$prefix/include/"

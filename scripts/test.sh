@@ -41,4 +41,7 @@ bash scripts/build-third-party.sh libcxx
 cmake --workflow --preset libcxx
 cmake --workflow --preset linux-aarch64
 bash scripts/build-third-party.sh windows-x86_64
+# The wine prefix is made before the build, whose test discovery gives each
+# program only seconds.
+bash scripts/wine-run.sh
 cmake --workflow --preset windows-x86_64

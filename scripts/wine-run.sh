@@ -3,9 +3,12 @@
 # windows-x86_64 build's tests:
 #
 #   scripts/wine-run.sh <program.exe> [args...]
+#   scripts/wine-run.sh                  only prepares the prefix and server
 #
 # Standard input, output and error are the program's own and its exit status
-# is this script's. The wine prefix is the project's own,
+# is this script's. Creating the prefix takes some seconds, more than a
+# caller with a short time limit (test discovery) allows: the second form
+# pays for it beforehand. The wine prefix is the project's own,
 # ${WINEPREFIX:-<checkout>/build/wine-prefix}, created quietly on first use,
 # with no desktop integration. The wine server is kept running for five
 # minutes after the last program ends, since starting it again costs more
@@ -42,4 +45,5 @@ mkdir -p "$(dirname "$WINEPREFIX")"
   fi
 ) 9>"$WINEPREFIX.lock"
 
+[ $# -eq 0 ] && exit 0
 exec "$wine" "$@"

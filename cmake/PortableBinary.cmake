@@ -1,7 +1,13 @@
-# How the server executable is built so that one file runs on any x86-64 Linux
-# kernel without a loader or shared libraries, with the hardening a Debian
-# package gets, and so that two checkouts at different paths build the same
-# bytes. Every build that can link statically uses this recipe: the packages,
+# How the server executable is built so that one file runs on any machine of
+# its kind without an installer or libraries beside it, with the hardening a
+# Debian package gets, and so that two checkouts at different paths build the
+# same bytes:
+# - Linux (x86-64, aarch64): a static PIE with full RELRO, needing no loader
+#   or shared library.
+# - Windows (x86-64, MinGW-w64): fully static, importing only DLLs that
+#   Windows ships, with address randomisation at high entropy, no-execute
+#   data and no link time stamp.
+# Every build that can link statically uses this recipe: the packages,
 # scripts/serve.sh and the tests all run the same kind of binary. Only
 # sanitizer and fuzzing builds turn it off, because their runtimes need the
 # dynamic loader.
@@ -21,6 +27,14 @@ if(QOR_PORTABLE_BINARY)
     $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
 endif()
 
+if(MINGW)
+  # Every program, tests too, links its runtimes in: no DLL of the compiler's
+  # is found beside a program that wine or Windows starts. The stack
+  # protector and fortified functions live in libssp there, not in the C
+  # library, and the libraries built for this target use them.
+  add_link_options(-static -fstack-protector-strong)
+endif()
+
 # Finds RE2 as the imported target PkgConfig::RE2; the static link takes it
 # from its archive.
 macro(qor_find_re2)
@@ -37,6 +51,14 @@ endmacro()
 # Applies the link recipe to the executable `target`.
 function(qor_portable_executable target)
   if(NOT QOR_PORTABLE_BINARY)
+    return()
+  endif()
+  if(MINGW)
+    target_link_options(${target} PRIVATE
+      -static-libgcc -static-libstdc++
+      -Wl,--dynamicbase,--high-entropy-va,--nxcompat
+      -Wl,--no-insert-timestamp
+      $<$<NOT:$<CONFIG:Debug>>:-s>)
     return()
   endif()
   # A static PIE keeps address randomisation without a dynamic loader.

@@ -3,12 +3,61 @@
 # Runs as root (as CI does) or through sudo.
 set -euo pipefail
 
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+need_update=false
+
+# The linux-aarch64 build links Debian's arm64 libraries, installed beside
+# the build machine's own through multiarch.
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  $sudo dpkg --add-architecture arm64
+  need_update=true
+fi
+
+# scripts/build-third-party.sh builds RE2 from Debian's source package, which
+# needs a deb-src entry for the archive that the binary packages come from.
+source_indexes=$(apt-get indextargets --no-release-info --format '$(FILENAME)' \
+  'Created-By: Sources' 2>/dev/null || true)
+if [ -z "$source_indexes" ]; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    # Each stanza of the main archive again, for source packages.
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /URIs:[^\n]*\/debian[ \n]/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
+      /etc/apt/sources.list.d/debian.sources |
+      $sudo tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+  else
+    sed -n 's|^deb \([^ ]*/debian \)|deb-src \1|p' /etc/apt/sources.list |
+      $sudo tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+  fi
+  need_update=true
+else
+  for index in $source_indexes; do
+    compgen -G "$index*" >/dev/null || need_update=true
+  done
+fi
+
 packages=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev libre2-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   lintian
+  # The libc++ build: LLVM's C++ library, and header-only fast_float.
+  libc++-dev libc++abi-dev libfast-float-dev
+  # The linux-aarch64 build: the cross compiler, arm64 libraries, and qemu,
+  # which runs its tests with the arm64 C and C++ runtime.
+  g++-aarch64-linux-gnu qemu-user-static
+  libre2-dev:arm64 libicu-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+  libc6:arm64 libstdc++6:arm64
+  # The windows-x86_64 build: MinGW-w64 in its POSIX thread model, and wine,
+  # which runs its tests.
+  g++-mingw-w64-x86-64-posix wine64
+  # scripts/build-third-party.sh: apt-get source, and what RE2's tables are
+  # generated with and from.
+  dpkg-dev perl python3 python3-six unicode-data
+  # The Windows archive that scripts/package.sh builds.
+  zip
 )
 # lintian checks the Debian package that scripts/package.sh builds; CPack
 # and dpkg, which build and install it, come with cmake and the system.
@@ -21,10 +70,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && ! $need_update && exit 0
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
+[ ${#missing[@]} -eq 0 ] && exit 0
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds every release artifact into dist/: the portable tarball, the Debian
-# package, the two npm packages, the MCP bundle, the registry entry and
-# SHA256SUMS over all of them. Nothing is published.
+# Builds every release artifact into dist/ for each platform with a release
+# (Linux on x86-64 and arm64, Windows on x64): per platform the tarball or
+# zip, the Debian package of each Linux one, the npm platform packages and
+# the launcher that depends on them all, an MCP bundle per platform, the
+# registry entry and SHA256SUMS over all of them. Nothing is published.
 #
 #   bash scripts/package.sh              every artifact
-#   bash scripts/package.sh --tarball    the binary and the tarball only
+#   bash scripts/package.sh --tarball    the binaries and what is packed
+#                                        without npm: tarballs, zip, .debs
 #
 # Two runs from the same commit give the same bytes, wherever the checkout
 # lies and whenever it runs: time stamps come from SOURCE_DATE_EPOCH (the
@@ -13,22 +16,44 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-only_tarball=false
-[ "${1:-}" = "--tarball" ] && only_tarball=true
+only_archives=false
+[ "${1:-}" = "--tarball" ] && only_archives=true
 
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 export TZ=UTC LC_ALL=C
 umask 022
 
-# Tags that lintian always gives this package, and why they are accepted:
+# The platforms, each built by the preset of the same name but the native
+# one, whose server-only preset leaves the tests out.
+targets=(linux-x86_64 linux-aarch64 windows-x86_64)
+preset_of() { if [ "$1" = linux-x86_64 ]; then echo server; else echo "$1"; fi; }
+build_of() { echo "build/$(preset_of "$1")"; }
+
+# Tags that lintian always gives these packages, and why they are accepted:
 #   shared-library-lacks-prerequisites: a static PIE is an ELF shared object
 #     that needs no library at all, which is the point of a portable binary.
 accepted_lintian_tags=shared-library-lacks-prerequisites
 
-build=build/server
-cmake --preset server >/dev/null
-cmake --build --preset server -j2
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $build/CMakeCache.txt)
+# The server and the documents that the packages hold, nothing else: a cross
+# preset also configures its tests, which packaging never needs.
+for target in "${targets[@]}"; do
+  preset=$(preset_of "$target")
+  if [ "$target" = windows-x86_64 ]; then bash scripts/build-third-party.sh "$target"; fi
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j2 --target qor-companion qor-companion-docs
+done
+
+# A name this target's build gave its artifacts (packaging/target.env.in).
+target_value() { sed -n "s/^$2=//p" "$(build_of "$1")/packaging/target.env"; }
+
+version=$(target_value linux-x86_64 version)
+for target in "${targets[@]}"; do
+  built=$(target_value "$target" target)
+  if [ "$built" != "$target" ] || [ "$(target_value "$target" version)" != "$version" ]; then
+    echo "$(build_of "$target") builds $built $(target_value "$target" version), not $target $version" >&2
+    exit 1
+  fi
+done
 changelog_version=$(sed -n '1s/^qor-companion (\([^)]*\)).*/\1/p' packaging/deb/changelog)
 if [ "$changelog_version" != "$version" ]; then
   echo "packaging/deb/changelog names $changelog_version, the project is $version" >&2
@@ -41,67 +66,101 @@ mkdir -p "$dist"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
-# Sets every file's time to the commit's, so that archives that store times
-# store that one.
-pin_times() { find "$@" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +; }
+# Zips the files under directory $1 into $2 so that the bytes depend on the
+# contents alone: entries sorted, times the commit's, modes as staged, and no
+# extra fields (which would carry owners and exact times).
+reproducible_zip() {
+  find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  (cd "$1" && find . -type f -printf '%P\n' | sort | zip -X -9 -q -@ "$2")
+}
 
-# --- The tarball: the binary, README, LICENSE, man page and client examples.
-name=qor-companion-$version-linux-x86_64
-mkdir -p "$stage/$name"
-install -m 755 $build/qor-companion "$stage/$name/"
-install -m 644 README.md LICENSE $build/packaging/qor-companion.1 "$stage/$name/"
-cp -r packaging/examples "$stage/$name/examples"
-chmod -R u=rwX,go=rX "$stage/$name"
-tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner \
-  --mtime="@$SOURCE_DATE_EPOCH" --format=gnu -cf - "$name" | gzip -9n > "$dist/$name.tar.gz"
-$only_tarball && exit 0
-
-# --- The Debian package, checked by lintian.
-(cd $build && cpack -G DEB -B "$stage/deb" >/dev/null)
-deb=qor-companion_${version}_amd64.deb
-mv "$stage/deb/$deb" "$dist/"
-lintian --fail-on error,warning,info --info --suppress-tags "$accepted_lintian_tags" \
-  "$dist/$deb" 2> >(grep -v 'running with root privileges' >&2)
-
-# --- npm: the binary's platform package and the launcher that depends on it.
-platform=$stage/npm/linux-x64
-mkdir -p "$platform/bin"
-cp $build/packaging/npm/linux-x64/package.json packaging/npm/linux-x64/README.md LICENSE "$platform/"
-install -m 755 $build/qor-companion "$platform/bin/"
-launcher=$stage/npm/qor-companion
-mkdir -p "$launcher/bin"
-cp $build/packaging/npm/qor-companion/package.json packaging/npm/qor-companion/README.md \
-  LICENSE "$launcher/"
-install -m 755 packaging/npm/qor-companion/bin/qor-companion.js "$launcher/bin/"
-for package in "$platform" "$launcher"; do
-  (cd "$package" && npm pack --silent --pack-destination "$dist" >/dev/null)
+# --- Per platform the portable archive: the binary, README, LICENSE and the
+# client examples, with the manual page on Linux. Each unpacks into one
+# directory named like the archive.
+for target in "${targets[@]}"; do
+  build=$(build_of "$target")
+  binary=$(target_value "$target" binary)
+  name=qor-companion-$version-$target
+  mkdir -p "$stage/$target/$name"
+  install -m 755 "$build/$binary" "$stage/$target/$name/"
+  install -m 644 README.md LICENSE "$stage/$target/$name/"
+  cp -r packaging/examples "$stage/$target/$name/examples"
+  if [ "${target%%-*}" = linux ]; then
+    install -m 644 "$build/packaging/qor-companion.1" "$stage/$target/$name/"
+    chmod -R u=rwX,go=rX "$stage/$target/$name"
+    tar -C "$stage/$target" --sort=name --owner=0 --group=0 --numeric-owner \
+      --mtime="@$SOURCE_DATE_EPOCH" --format=gnu -cf - "$name" | gzip -9n > "$dist/$name.tar.gz"
+  else
+    chmod -R u=rwX,go=rX "$stage/$target/$name"
+    reproducible_zip "$stage/$target" "$dist/$name.zip"
+  fi
 done
 
-# --- The MCP bundle, validated and packed by the bundle tool.
+# --- The Debian package of each Linux platform, labelled with the target's
+# architecture by the build.
+debs=()
+for target in "${targets[@]}"; do
+  deb_arch=$(target_value "$target" deb_arch)
+  [ -n "$deb_arch" ] || continue
+  (cd "$(build_of "$target")" && cpack -G DEB -B "$stage/deb-$target" >/dev/null)
+  deb=qor-companion_${version}_$deb_arch.deb
+  mv "$stage/deb-$target/$deb" "$dist/"
+  debs+=("$dist/$deb")
+done
+$only_archives && exit 0
+
+for deb in "${debs[@]}"; do
+  lintian --fail-on error,warning,info --info --suppress-tags "$accepted_lintian_tags" \
+    "$deb" 2> >(grep -v 'running with root privileges' >&2)
+done
+
+# --- npm: a platform package per platform, and the launcher that lists
+# them all as optional dependencies and starts the one npm installed.
+for target in "${targets[@]}"; do
+  build=$(build_of "$target")
+  binary=$(target_value "$target" binary)
+  package=$stage/npm/$(target_value "$target" npm_platform)
+  mkdir -p "$package/bin"
+  cp "$build/packaging/npm/platform/package.json" "$build/packaging/npm/platform/README.md" \
+    LICENSE "$package/"
+  install -m 755 "$build/$binary" "$package/bin/"
+  (cd "$package" && npm pack --silent --pack-destination "$dist" >/dev/null)
+done
+launcher=$stage/npm/qor-companion
+mkdir -p "$launcher/bin"
+cp build/server/packaging/npm/qor-companion/package.json packaging/npm/qor-companion/README.md \
+  LICENSE "$launcher/"
+install -m 755 packaging/npm/qor-companion/bin/qor-companion.js "$launcher/bin/"
+(cd "$launcher" && npm pack --silent --pack-destination "$dist" >/dev/null)
+
+# --- An MCP bundle per platform: its manifest validated by the bundle tool,
+# packed like the zip above (the tool's own packing stores the time of
+# packing), then unpacked by the tool to check the entry point.
 (cd packaging && npm ci --silent --no-audit --no-fund)
 mcpb=$root/packaging/node_modules/.bin/mcpb
-bundle_dir=$stage/mcpb
-mkdir -p "$bundle_dir/server"
-cp $build/packaging/mcpb/manifest.json LICENSE "$bundle_dir/"
-install -m 755 $build/qor-companion "$bundle_dir/server/"
-pin_times "$bundle_dir"
-bundle=qor-companion-$version-linux-x64.mcpb
-"$mcpb" validate "$bundle_dir/manifest.json" >/dev/null
-"$mcpb" pack "$bundle_dir" "$dist/$bundle" >/dev/null
-# Packing does not check the entry point: unpack and look.
-"$mcpb" unpack "$dist/$bundle" "$stage/unpacked" >/dev/null
-entry=$(node -p 'require(process.argv[1]).server.entry_point' "$stage/unpacked/manifest.json")
-if [ ! -f "$stage/unpacked/$entry" ] || [ ! -x "$stage/unpacked/$entry" ]; then
-  echo "the bundle's entry point $entry is missing or not executable" >&2
-  exit 1
-fi
+bundles=()
+for target in "${targets[@]}"; do
+  build=$(build_of "$target")
+  binary=$(target_value "$target" binary)
+  bundle=qor-companion-$version-$(target_value "$target" npm_platform).mcpb
+  bundle_dir=$stage/mcpb-$target
+  mkdir -p "$bundle_dir/server"
+  install -m 644 "$build/packaging/mcpb/manifest.json" LICENSE "$bundle_dir/"
+  install -m 755 "$build/$binary" "$bundle_dir/server/"
+  "$mcpb" validate "$bundle_dir/manifest.json" >/dev/null
+  reproducible_zip "$bundle_dir" "$dist/$bundle"
+  "$mcpb" unpack "$dist/$bundle" "$stage/unpacked-$target" >/dev/null
+  entry=$(node -p 'require(process.argv[1]).server.entry_point' "$stage/unpacked-$target/manifest.json")
+  if [ ! -f "$stage/unpacked-$target/$entry" ] || [ ! -x "$stage/unpacked-$target/$entry" ]; then
+    echo "the entry point $entry of $bundle is missing or not executable" >&2
+    exit 1
+  fi
+  bundles+=("$dist/$bundle")
+done
 
-# --- The registry entry, naming both packages by their SHA-256.
-sha256() { sha256sum "$1" | cut -d' ' -f1; }
-sed -e "s/%NPM_SHA256%/$(sha256 "$dist/qor-companion-$version.tgz")/" \
-    -e "s/%MCPB_SHA256%/$(sha256 "$dist/$bundle")/" \
-    -e "s/%MCPB_FILE%/$bundle/" \
-    $build/packaging/registry/server.json > "$dist/server.json"
+# --- The registry entry, naming the launcher and every bundle by SHA-256.
+node packaging/registry/server-json.mjs build/server/packaging/registry/server.json \
+  "$dist/qor-companion-$version.tgz" "${bundles[@]}" > "$dist/server.json"
 
 (cd "$dist" && sha256sum -- * > SHA256SUMS)
 ls -l "$dist"

@@ -4,7 +4,9 @@
 # tests under AddressSanitizer and UBSan, the optimised build's full suite
 # through CTest,
 # then the release artifacts: built, rebuilt elsewhere to prove the bytes
-# reproducible, and each one installed and driven by an MCP client.
+# reproducible, and each one installed and driven by an MCP client; last the
+# whole suite built with clang and libc++, as on macOS, and built for Linux
+# on 64-bit Arm and for Windows, run under qemu and wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -32,3 +34,14 @@ cmake --workflow --preset test
 bash scripts/package.sh
 bash scripts/check-reproducible.sh
 bash tests/install/install.sh
+
+# Libraries that Debian builds for neither libc++ nor MinGW-w64 are built
+# once, from Debian's sources, and kept in build/third-party.
+bash scripts/build-third-party.sh libcxx
+cmake --workflow --preset libcxx
+cmake --workflow --preset linux-aarch64
+bash scripts/build-third-party.sh windows-x86_64
+# The wine prefix is made before the build, whose test discovery gives each
+# program only seconds.
+bash scripts/wine-run.sh
+cmake --workflow --preset windows-x86_64

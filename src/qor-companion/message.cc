@@ -14,8 +14,8 @@ bool speaks_jsonrpc_2(JsonView message) {
   return version && version->is_string() && version->as_string() == "2.0";
 }
 
-RpcRequest read_request(JsonView message, JsonView id) {
-  RpcRequest request{id, {}, message.find("params")};
+RpcRequest read_request(JsonView message) {
+  RpcRequest request{{}, message.find("params")};
   if (std::optional<JsonView> method = message.find("method"); method && method->is_string()) {
     request.method = method->as_string();
   }
@@ -30,7 +30,7 @@ std::optional<RpcReply> handle_message(JsonView message, const Settings& setting
   if (!speaks_jsonrpc_2(message)) return invalid_jsonrpc(id);
   if (!id) return std::nullopt;
 
-  RpcRequest request = read_request(message, *id);
+  RpcRequest request = read_request(message);
   return RpcReply{id, dispatch(request, settings)};
 }
 

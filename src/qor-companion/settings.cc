@@ -23,7 +23,7 @@ constexpr bool kind_fits_member(const SettingVariable& variable) {
       std::holds_alternative<std::optional<std::string> Settings::*>(variable.member);
   return sets_string == (variable.kind != SettingVariable::Kind::SWITCH);
 }
-static_assert(std::ranges::all_of(SETTING_VARIABLES, kind_fits_member));
+static_assert(std::all_of(SETTING_VARIABLES.begin(), SETTING_VARIABLES.end(), kind_fits_member));
 
 // The value a variable of `kind` has: a raw value that is not valid UTF-8,
 // on Windows one holding a lone surrogate, is no text.

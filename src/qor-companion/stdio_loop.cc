@@ -37,17 +37,6 @@ bool answer_line(std::string_view line, std::string& buffer, const JsonFlush& wr
   return written;
 }
 
-std::optional<std::string> reply_to_line(std::string_view line) {
-  std::string whole, buffer;
-  answer_line(line, buffer, [&whole](std::string_view bytes) {
-    whole += bytes;
-    return true;
-  });
-  if (whole.empty()) return std::nullopt;
-  whole.pop_back();
-  return whole;
-}
-
 void serve_stdio() {
   LineReader reader(read_standard_input);
   std::string buffer;

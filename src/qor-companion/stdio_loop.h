@@ -27,10 +27,6 @@ void serve_stdio();
 // or writing failed.
 bool answer_line(std::string_view line, std::string& buffer, const JsonFlush& write);
 
-// The reply that answer_line writes, whole and without its line feed, or
-// nothing.
-std::optional<std::string> reply_to_line(std::string_view line);
-
 }  // namespace qor
 
 #endif  // QOR_COMPANION_STDIO_LOOP_H_

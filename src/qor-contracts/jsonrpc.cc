@@ -57,15 +57,6 @@ bool write_reply(const RpcReply& reply, std::string& buffer, const JsonFlush& fl
   return error_reply(reply.id, reply.outcome.error(), buffer, flush);
 }
 
-std::string write_reply(const RpcReply& reply) {
-  std::string whole, buffer;
-  write_reply(reply, buffer, [&whole](std::string_view bytes) {
-    whole += bytes;
-    return true;
-  });
-  return whole + buffer;
-}
-
 RpcError method_not_found(std::string_view method) {
   std::string message = "method not found: ";
   message += method;

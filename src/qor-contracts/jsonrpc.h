@@ -26,9 +26,10 @@ inline constexpr std::int64_t METHOD_NOT_FOUND = -32601;
 inline constexpr std::int64_t INVALID_PARAMS = -32602;
 inline constexpr std::int64_t UNSUPPORTED_PROTOCOL_VERSION = -32022;
 
-// Every view points into the parsed message, which outlives the request.
+// A request as its handlers see it. The reply, not the handler, echoes the
+// id, so the request carries none. Every view points into the parsed
+// message, which outlives the request.
 struct RpcRequest {
-  JsonView id;                     // echoed unchanged in the reply
   std::string_view method;         // empty when absent or not a string
   std::optional<JsonView> params;  // absent when the message has none
 };
@@ -67,7 +68,6 @@ bool error_reply(std::optional<JsonView> id, const RpcError& error,
 
 // Whichever of the two the outcome calls for.
 bool write_reply(const RpcReply& reply, std::string& buffer, const JsonFlush& flush);
-std::string write_reply(const RpcReply& reply);
 
 // METHOD_NOT_FOUND naming `method` exactly as received.
 RpcError method_not_found(std::string_view method);

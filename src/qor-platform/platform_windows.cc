@@ -115,9 +115,13 @@ HANDLE open_for_reading(const std::filesystem::path& path, DWORD access) {
                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-bool names_nothing(DWORD error) {
+// Whether a failed open says that the path names no file to read: nothing
+// at all, a named pipe whose every instance is taken, or a console device
+// with no console behind it; neither of the last two is a regular file.
+bool names_no_file(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH || error == ERROR_PIPE_BUSY ||
+         error == ERROR_INVALID_HANDLE;
 }
 
 // The size of the opened file when it is a regular disk file, else nothing:
@@ -220,7 +224,7 @@ OrError<FileRead> read_regular(const std::filesystem::path& path, std::size_t ma
   ScopedHandle file(open_for_reading(path, GENERIC_READ));
   if (!file.valid()) {
     DWORD error = ::GetLastError();
-    if (names_nothing(error)) return FileRead::NOT_A_REGULAR_FILE;
+    if (names_no_file(error)) return FileRead::NOT_A_REGULAR_FILE;
     return system_error_text(error);
   }
   std::optional<std::uint64_t> size = regular_file_size(file.get());

@@ -12,6 +12,7 @@
 #include "qor-contracts/json.h"
 #include "server_run.h"
 #include "temp_dir.h"
+#include "test_system.h"
 
 namespace qor::testing {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(Instructions, MemoryBlocksFollowTheLayout) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    std::string dir = "m" + std::to_string(n++);
+    std::string dir = std::string("m") + std::to_string(n++);
     if (c.profile) root_.write(dir + "/PROFILE.md", *c.profile);
     if (c.volatile_text) root_.write(dir + "/VOLATILE.md", *c.volatile_text);
     EXPECT_EQ(instructions(memory_on(dir)), BASE + MEMORY_HEADER + c.section) << c.what;
@@ -187,7 +188,7 @@ TEST_F(Instructions, ARefusedMemoryFileDropsTheWholeSection) {
                                  "notes with data:image/png inside"};
   int n = 0;
   for (const std::string& profile : refused) {
-    std::string dir = "r" + std::to_string(n++);
+    std::string dir = std::string("r") + std::to_string(n++);
     root_.write(dir + "/PROFILE.md", profile);
     root_.write(dir + "/VOLATILE.md", "fine");
     EXPECT_EQ(instructions(memory_on(dir)), BASE) << dir;
@@ -207,6 +208,7 @@ TEST_F(Instructions, AFileAtTheMemoryDirectoryPathDropsTheSection) {
 }
 
 TEST_F(Instructions, LinkedMemoryFilesAreFollowed) {
+  if (!can_create_symlinks()) GTEST_SKIP() << "this system lets no test make a symbolic link";
   auto target = root_.write("elsewhere/notes.md", "linked");
   fs::create_directories(at("mem"));
   fs::create_symlink(target, at("mem/PROFILE.md"));
@@ -311,7 +313,11 @@ TEST_F(Instructions, SkillsDirectoryReplacesThePack) {
   EXPECT_EQ(instructions(with_reference), demo + reference_block(".hidden", "hidden"));
 
   EXPECT_EQ(instructions(skills_dir("qor-debugging")), BASE);
-  EXPECT_EQ(instructions(skills_dir("Demo")), BASE);
+  // Windows file names ignore case; POSIX ones do not.
+  EXPECT_EQ(instructions(skills_dir("Demo")),
+            ON_WINDOWS ? BASE + SKILL_HEADER +
+                             skill_block("Demo", "---\nname: demo\n---\nDo things.\n")
+                       : BASE);
 }
 
 TEST_F(Instructions, AnyQorSkillsValueMeansDirectoryMode) {
@@ -320,14 +326,21 @@ TEST_F(Instructions, AnyQorSkillsValueMeansDirectoryMode) {
             BASE + SKILL_HEADER + skill_block("demo", "relative"));
   EXPECT_EQ(instructions({"QOR_COMPANION_SKILL=qor-debugging", "QOR_SKILLS="}, at("skills")),
             BASE);
-
-  root_.write("odd\xFF" "dir/demo/SKILL.md", "raw bytes");
-  EXPECT_EQ(instructions({"QOR_COMPANION_SKILL=demo", "QOR_SKILLS=" + at("odd\xFF" "dir")}),
-            BASE + SKILL_HEADER + skill_block("demo", "raw bytes"));
   EXPECT_EQ(instructions({"QOR_COMPANION_SKILL=qor-debugging", "QOR_SKILLS=\xFF"}), BASE);
 }
 
-TEST_F(Instructions, SkillDocumentLimitsAndLinks) {
+TEST_F(Instructions, AQorSkillsValueThatIsNotUnicodeNamesItsDirectory) {
+  const fs::path odd = path_of_value("odd\xFF" "dir");
+  std::error_code refused;
+  fs::create_directories(root_.path() / odd, refused);
+  if (ON_WINDOWS && refused) GTEST_SKIP() << "this file system takes only Unicode names";
+  ASSERT_FALSE(refused) << refused.message();
+  root_.write(odd / "demo/SKILL.md", "raw bytes");
+  EXPECT_EQ(instructions({"QOR_COMPANION_SKILL=demo", "QOR_SKILLS=" + at("odd\xFF" "dir")}),
+            BASE + SKILL_HEADER + skill_block("demo", "raw bytes"));
+}
+
+TEST_F(Instructions, SkillDocumentLimits) {
   const std::string largest(65536, 's');
   root_.write("skills/large/SKILL.md", largest);
   EXPECT_EQ(instructions(skills_dir("large")), BASE + SKILL_HEADER + skill_block("large", largest));
@@ -338,15 +351,18 @@ TEST_F(Instructions, SkillDocumentLimitsAndLinks) {
   fs::create_directories(at("skills/folder/SKILL.md"));
   EXPECT_EQ(instructions(skills_dir("folder")), BASE);
 
+  root_.write("skills/zero/SKILL.md", std::string("before\0after", 12));
+  EXPECT_TRUE(instructions(skills_dir("zero")).starts_with(BASE + SKILL_HEADER +
+                                                           "# Active skill: zero\n\nbefore"));
+}
+
+TEST_F(Instructions, LinkedSkillDocumentsAreFollowed) {
+  if (!can_create_symlinks()) GTEST_SKIP() << "this system lets no test make a symbolic link";
   auto target = root_.write("elsewhere/doc.md", "linked skill");
   fs::create_directories(at("skills/linked"));
   fs::create_symlink(target, at("skills/linked/SKILL.md"));
   EXPECT_EQ(instructions(skills_dir("linked")),
             BASE + SKILL_HEADER + skill_block("linked", "linked skill"));
-
-  root_.write("skills/zero/SKILL.md", std::string("before\0after", 12));
-  EXPECT_TRUE(instructions(skills_dir("zero")).starts_with(BASE + SKILL_HEADER +
-                                                           "# Active skill: zero\n\nbefore"));
 }
 
 TEST_F(Instructions, AFailingReferenceDropsTheWholeSkill) {

@@ -3,6 +3,7 @@
 // root it answers byte for byte like the same server linked dynamically.
 #include <elf.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,8 +59,23 @@ LoaderNeeds loader_needs(const std::string& image) {
   return needs;
 }
 
+// The command that starts `program` (a path inside `root`) once `root` is
+// the root directory. An emulator that starts binaries of the target (a
+// static one, as Debian's user-mode qemu is) is copied into `root` first.
+std::vector<std::string> command_in_root(const TempDir& root, const std::string& program) {
+  std::vector<std::string> command = target_launcher();
+  if (!command.empty()) {
+    const std::filesystem::path emulator = command.front();
+    std::filesystem::copy_file(emulator, root.path() / emulator.filename());
+    command.front() = (std::filesystem::path("/") / emulator.filename()).string();
+  }
+  command.push_back(program);
+  return command;
+}
+
 // Runs `program` (a path inside `root`) with `root` as its root directory,
 // `input` on standard input and only `environment`; returns standard output.
+// The system's chroot command changes the root and starts the program.
 std::string run_in_root(const TempDir& root, const std::string& program,
                         const std::string& input, std::vector<std::string> environment) {
   const auto input_file = root.write("input", input);
@@ -67,18 +83,22 @@ std::string run_in_root(const TempDir& root, const std::string& program,
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open(input_file.c_str(), O_RDONLY);
-    const int out = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) ::_exit(126);
-    if (::chroot(root.str().c_str()) != 0 || ::chdir("/") != 0) ::_exit(126);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    ::execve(program.c_str(), argv, envp.data());
-    ::_exit(127);
-  }
+  std::vector<std::string> command = {"/usr/sbin/chroot", root.str()};
+  for (std::string& word : command_in_root(root, program)) command.push_back(std::move(word));
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, 0, input_file.c_str(), O_RDONLY, 0);
+  ::posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(failed, 0) << "cannot start " << argv[0];
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  if (failed == 0) ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   return file_bytes(output_file);
 }

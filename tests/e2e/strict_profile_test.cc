@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_seed.h"
 #include "qor-contracts/json.h"
 #include "server_run.h"
 #include "temp_dir.h"
@@ -21,7 +22,7 @@ using Environment = std::vector<std::string>;
 std::string hugging_face_token() {
   static constexpr std::string_view LETTERS =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  std::mt19937 random{std::random_device{}()};
+  std::mt19937_64 random(fresh_seed());
   std::string token = "hf_";
   for (int i = 0; i < 34; ++i) token += LETTERS[random() % LETTERS.size()];
   return token;

@@ -2,18 +2,16 @@
 // the write gate, and the host inventory read from the SSH configuration.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "blocking_pipe.h"
 #include "server_run.h"
 #include "temp_dir.h"
+#include "test_system.h"
 
 namespace qor::testing {
 namespace {
@@ -116,12 +114,15 @@ TEST(WriteGate, OnlyExactlyOneOpensIt) {
       {"QOR_COMPANION_MCP_ALLOW_WRITE=1 "},
       {"QOR_COMPANION_MCP_ALLOW_WRITE=1\n"},
       {"QOR_COMPANION_MCP_ALLOW_WRITE=\xFF"},
-      {"qor_companion_mcp_allow_write=1"},
   };
   for (const auto& environment : closed) {
     EXPECT_EQ(call(call_named("companion_run"), environment), reply_line(RUN_DENIED, true))
         << ::testing::PrintToString(environment);
   }
+  // Windows, unlike POSIX, takes a variable's name in any case.
+  const std::vector<std::string> lower_case = {"qor_companion_mcp_allow_write=1"};
+  EXPECT_EQ(call(call_named("companion_run"), lower_case),
+            reply_line(ON_WINDOWS ? "companion_run" + NOT_LIVE : RUN_DENIED, true));
   const std::vector<std::string> open = {"QOR_COMPANION_MCP_ALLOW_WRITE=1"};
   EXPECT_EQ(call(call_line(R"({"name":"companion_run","arguments":{"command":"rm -rf /"}})"),
                  open),
@@ -139,16 +140,6 @@ TEST(ToolCall, EnvelopeModeAddsResultTypeAndServerInfoButNoTtl) {
                 NOT_LIVE +
                 R"("}],"isError":true,"resultType":"complete","_meta":{"io.modelcontextprotocol/serverInfo":{"name":"qor-companion","version":"1.0.0"}}}})"
                 "\n");
-}
-
-// The high-water mark of a running process's resident memory.
-std::int64_t peak_resident_bytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmHWM:")) return std::stoll(line.substr(6)) * 1024;
-  }
-  ADD_FAILURE() << "no VmHWM for process " << pid;
-  return 0;
 }
 
 class HostInventory : public ::testing::Test {
@@ -214,16 +205,16 @@ TEST_F(HostInventory, AnEditedFileIsSeenByTheNextCall) {
   EXPECT_EQ(server.wait(), 0);
 }
 
-// Anything but a regular file is an unreadable configuration. A FIFO without
-// a writer would block a plain open forever, and a device never ends; either
-// would leave every later request unanswered, so the test hangs instead of
-// failing if that comes back.
+// Anything but a regular file is an unreadable configuration. A pipe without
+// a writer would block a plain open or read forever, and a device may never
+// end; either would leave every later request unanswered, so the test hangs
+// instead of failing if that comes back.
 TEST_F(HostInventory, AConfigurationThatIsNotARegularFileIsEmptyAndNeverBlocks) {
-  std::filesystem::path fifo = home_.path() / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const BlockingPipe pipe;
+  std::vector<std::string> paths = device_paths();
+  paths.insert(paths.begin(), pipe.path().string());
   const std::string empty = reply_line("", false);
-  for (const std::string& path : {fifo.string(), std::string("/dev/zero"),
-                                  std::string("/dev/urandom"), std::string("/dev/null")}) {
+  for (const std::string& path : paths) {
     RunResult run = run_server(call_named("companion_hosts") + call_named("companion_hosts"),
                                {{"QOR_SSH_CONFIG=" + path}, ""});
     EXPECT_EQ(run.output, empty + empty) << path;
@@ -235,20 +226,21 @@ TEST_F(HostInventory, AConfigurationThatIsNotARegularFileIsEmptyAndNeverBlocks) 
 // gigabyte; scanning it as it is read takes next to nothing. The aliases at
 // both ends show that every byte was scanned.
 TEST_F(HostInventory, AHugeConfigurationIsScannedInBoundedMemory) {
-  constexpr off_t SIZE = off_t{1} << 30;
+  constexpr std::int64_t SIZE = std::int64_t{1} << 30;
   std::filesystem::path config = home_.write("huge", "Host first\n");
   const std::string tail = "\nHost last\n";
-  int fd = ::open(config.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, SIZE), 0);
-  ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), SIZE - 100),
-            static_cast<ssize_t>(tail.size()));
-  ::close(fd);
+  std::filesystem::resize_file(config, SIZE);
+  std::fstream file(config, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(SIZE - 100);
+  ASSERT_TRUE(file.write(tail.data(), static_cast<std::streamsize>(tail.size())).flush());
+  file.close();
 
   ChildProcess server(QOR_COMPANION_BINARY, {{"QOR_SSH_CONFIG=" + config.string()}, ""});
   ASSERT_TRUE(server.write(call_named("companion_hosts")));
   EXPECT_EQ(server.read_line().value_or("") + "\n", reply_line(R"(first\nlast)", false));
-  EXPECT_LT(peak_resident_bytes(server.pid()), SIZE / 4);
+  const std::int64_t peak = server.peak_resident_bytes();
+  EXPECT_GT(peak, 0) << "no figure of the server's memory";
+  EXPECT_LT(peak, SIZE / 4);
   server.close_input();
   EXPECT_EQ(server.wait(), 0);
 }

@@ -1,33 +1,46 @@
-// Drives each installed artifact with the MCP SDK's client, started the way a
-// host starts it: the binary from `cmake --install` and from the .deb, the npm
-// launcher through `npx`, and the MCP bundle through the command and
-// environment that its manifest yields for a host's settings. Each is asked
-// for initialize, tools/list, the host inventory of a temporary SSH
-// configuration and companion_run with the write opt-in off and on.
+// Drives each installed artifact of one platform with the MCP SDK's client,
+// started the way a host starts it: the binaries of the archives, the .deb
+// and `cmake --install`, the npm platform package's binary, the npm launcher
+// through `npx` (on this machine's platform), and the MCP bundle through the
+// command and environment that its manifest yields for a host's settings.
+// Each is asked for initialize, tools/list, the host inventory of a
+// temporary SSH configuration and companion_run with the write opt-in off
+// and on. A binary of another machine runs under the emulator named in
+// QOR_COMPANION_EMULATOR.
 //
 // tests/install/install.sh installs the artifacts and names them in the
 // environment variables read below.
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
-import { getMcpConfigForManifest } from '@anthropic-ai/mcpb';
+import { getMcpConfigForManifest, VERSIONED_MANIFEST_SCHEMAS } from '@anthropic-ai/mcpb';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
-import { readAll } from '../interop/fixture.mjs';
+import { launch, readAll } from '../interop/fixture.mjs';
 
 const env = process.env;
 const VERSION = env.QOR_VERSION;
+// npm's name of the platform under test, such as linux-arm64 or win32-x64.
+const PLATFORM = env.QOR_PLATFORM;
+const [OS, CPU] = PLATFORM.split('-');
+const WINDOWS = OS === 'win32';
+const BINARY = WINDOWS ? 'qor-companion.exe' : 'qor-companion';
 const TOOL_NAMES = [
   'companion_hosts', 'companion_inspect', 'companion_metrics', 'companion_logs', 'companion_run',
 ];
 const RUN_DENIED = 'companion_run write/attach denied on MCP v1 (no elicitation channel)';
 const RUN_ALLOWED = 'companion_run registered; live SSH inspect requires a companion CLI session';
+
+// A path of this machine as the server names it: wine shows the whole file
+// system as drive Z:.
+const serverPath = (path) => (WINDOWS ? `Z:${path.replaceAll('/', '\\')}` : path);
+const SEPARATOR = WINDOWS ? '\\' : '/';
 
 // HOME holds the default SSH configuration; another one lies beside it for
 // the installs that are pointed at a file explicitly.
@@ -37,7 +50,7 @@ mkdirSync(join(home, '.ssh'));
 writeFileSync(join(home, '.ssh', 'config'), 'Host home-alpha\nHost *\n');
 mkdirSync(join(home, 'work'));
 writeFileSync(join(home, 'work', 'ssh_config'), 'Host alpha\nHost beta gamma\n');
-const WORK_CONFIG = join(home, 'work', 'ssh_config');
+const WORK_CONFIG = serverPath(join(home, 'work', 'ssh_config'));
 
 // One session against a started server: every request the brief asks for.
 async function driveSession(server, { hosts, runText }) {
@@ -66,27 +79,36 @@ async function driveSession(server, { hosts, runText }) {
 // message, not the server's, so it is switched off to keep the check exact.
 const NPX_QUIET = { npm_config_update_notifier: 'false' };
 
+const npmPackageDir = env.QOR_NPM_PACKAGE_DIR;
+const npmPackageName = `@qor-companion/${PLATFORM}`;
+
 // Installs started by a plain command with QOR_* settings in the host's env
-// block, as the README's configurations do.
+// block, as the README's configurations do. Windows hosts pass no HOME, so
+// the SSH configuration is named there alone.
 const commandInstalls = [
-  { name: 'cmake --install', command: env.QOR_INSTALLED_PREFIX_BINARY, args: [] },
-  { name: 'the .deb', command: env.QOR_INSTALLED_DEB_BINARY, args: [] },
-  {
+  ...Object.entries(JSON.parse(env.QOR_INSTALLED_BINARIES))
+    .map(([name, binary]) => ({ name, ...launch(binary) })),
+  { name: `the npm package ${npmPackageName}`, ...launch(join(npmPackageDir, 'bin', BINARY)) },
+];
+if (env.QOR_INSTALLED_NPM_DIR) {
+  commandInstalls.push({
     name: 'npm through npx',
     command: 'npx',
     args: ['-y', 'qor-companion'],
     cwd: env.QOR_INSTALLED_NPM_DIR,
     env: NPX_QUIET,
-  },
-];
+  });
+}
 
 for (const install of commandInstalls) {
-  describe(`installed by ${install.name}`, () => {
+  describe(`${PLATFORM} installed by ${install.name}`, () => {
     const server = (settings) => ({
       command: install.command,
       args: install.args,
       cwd: install.cwd,
-      env: { HOME: home, QOR_SSH_CONFIG: WORK_CONFIG, ...install.env, ...settings },
+      env: {
+        ...(WINDOWS ? {} : { HOME: home }), QOR_SSH_CONFIG: WORK_CONFIG, ...install.env, ...settings,
+      },
     });
 
     it('serves every request with the write opt-in off', async () => {
@@ -100,56 +122,101 @@ for (const install of commandInstalls) {
   });
 }
 
-describe('the npm launcher', () => {
-  it('passes input, output and exit status through untouched', () => {
-    const input = [
-      '{"jsonrpc":"2.0","id":1,"method":"initialize"}',
-      'not json',
-      '{"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"companion_hosts"}}',
-      '',
-    ].join('\n');
-    const childEnv = { PATH: env.PATH, HOME: home, QOR_SSH_CONFIG: WORK_CONFIG, ...NPX_QUIET };
-    const direct = spawnSync(env.QOR_DIRECT_BINARY, { input, env: childEnv });
-    const launched = spawnSync('npx', ['-y', 'qor-companion'],
-      { input, env: childEnv, cwd: env.QOR_INSTALLED_NPM_DIR });
-    assert.equal(launched.status, 0);
-    assert.equal(launched.stderr.toString(), '');
-    assert.ok(direct.stdout.length > 0);
-    assert.deepEqual(launched.stdout, direct.stdout);
+describe(`the npm package ${npmPackageName}`, () => {
+  it('is for this platform alone and holds the binary', () => {
+    const manifest = JSON.parse(readFileSync(join(npmPackageDir, 'package.json'), 'utf8'));
+    assert.equal(manifest.name, npmPackageName);
+    assert.equal(manifest.version, VERSION);
+    assert.deepEqual(manifest.os, [OS]);
+    assert.deepEqual(manifest.cpu, [CPU]);
+    assert.deepEqual(manifest.files, [`bin/${BINARY}`]);
+    const binary = statSync(join(npmPackageDir, 'bin', BINARY));
+    assert.ok(binary.isFile());
+    if (!WINDOWS) assert.equal(binary.mode & 0o777, 0o755);
   });
 });
 
-describe('installed as an MCP bundle', () => {
+if (env.QOR_INSTALLED_NPM_DIR) {
+  describe('the npm launcher', () => {
+    const npmDir = env.QOR_INSTALLED_NPM_DIR;
+
+    it('lists every platform package at its own version', () => {
+      const manifest = JSON.parse(
+        readFileSync(join(npmDir, 'node_modules', 'qor-companion', 'package.json'), 'utf8'));
+      assert.deepEqual(manifest.optionalDependencies, {
+        '@qor-companion/linux-x64': VERSION,
+        '@qor-companion/linux-arm64': VERSION,
+        '@qor-companion/win32-x64': VERSION,
+      });
+    });
+
+    it('passes input, output and exit status through untouched', () => {
+      const input = [
+        '{"jsonrpc":"2.0","id":1,"method":"initialize"}',
+        'not json',
+        '{"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"companion_hosts"}}',
+        '',
+      ].join('\n');
+      const childEnv = { PATH: env.PATH, HOME: home, QOR_SSH_CONFIG: WORK_CONFIG, ...NPX_QUIET };
+      const direct = spawnSync(env.QOR_DIRECT_BINARY, { input, env: childEnv });
+      const launched = spawnSync('npx', ['-y', 'qor-companion'],
+        { input, env: childEnv, cwd: npmDir });
+      assert.equal(launched.status, 0);
+      assert.equal(launched.stderr.toString(), '');
+      assert.ok(direct.stdout.length > 0);
+      assert.deepEqual(launched.stdout, direct.stdout);
+    });
+  });
+}
+
+describe(`${PLATFORM} installed as an MCP bundle`, () => {
   const bundleDir = env.QOR_INSTALLED_BUNDLE_DIR;
   const manifest = JSON.parse(readFileSync(join(bundleDir, 'manifest.json'), 'utf8'));
+  const hostHome = serverPath(home);
 
-  // What a host starts for the user's settings, HOME included.
+  // What a host on the platform starts for the user's settings; it names
+  // the home directory but passes no HOME of its own.
   async function hostServer(userConfig) {
     const config = await getMcpConfigForManifest({
       manifest,
-      extensionPath: bundleDir,
-      systemDirs: { HOME: home, DESKTOP: join(home, 'Desktop'), DOCUMENTS: join(home, 'Documents') },
+      extensionPath: serverPath(bundleDir),
+      systemDirs: {
+        HOME: hostHome,
+        DESKTOP: `${hostHome}${SEPARATOR}Desktop`,
+        DOCUMENTS: `${hostHome}${SEPARATOR}Documents`,
+      },
       userConfig,
-      pathSeparator: '/',
+      pathSeparator: SEPARATOR,
     });
-    return { command: config.command, args: config.args, env: { HOME: home, ...config.env } };
+    assert.equal(config.command, [serverPath(bundleDir), 'server', BINARY].join(SEPARATOR));
+    return { ...launch(config.command, config.args), env: config.env };
   }
 
-  it('declares the five tools and a binary entry point', () => {
-    assert.equal(manifest.server.type, 'binary');
+  it('has a valid manifest for this platform alone, with five tools', () => {
+    const checked = VERSIONED_MANIFEST_SCHEMAS[manifest.manifest_version].safeParse(manifest);
+    assert.ok(checked.success, JSON.stringify(checked.error?.issues));
     assert.equal(manifest.version, VERSION);
+    assert.deepEqual(manifest.compatibility.platforms, [OS]);
     assert.deepEqual(manifest.tools.map((tool) => tool.name), TOOL_NAMES);
+  });
+
+  it('has the platform binary as its entry point', () => {
+    assert.equal(manifest.server.type, 'binary');
+    assert.equal(manifest.server.entry_point, `server/${BINARY}`);
+    const binary = statSync(join(bundleDir, manifest.server.entry_point));
+    assert.ok(binary.isFile());
+    if (!WINDOWS) assert.equal(binary.mode & 0o777, 0o755);
   });
 
   it('with the default settings reads ~/.ssh/config, refuses companion_run and loads no skill', async () => {
     const server = await hostServer({});
     assert.deepEqual(server.env, {
-      HOME: home,
+      HOME: hostHome,
       QOR_COMPANION_MCP_ALLOW_WRITE: '0',
       QOR_MEMORY: '0',
       QOR_COMPANION_SKILL: '',
       QOR_COMPANION_SKILL_REF: 'companion-ssh.md',
-      QOR_SSH_CONFIG: join(home, '.ssh', 'config'),
+      QOR_SSH_CONFIG: `${hostHome}${SEPARATOR}.ssh/config`,
     });
     const instructions = await driveSession(server, { hosts: 'home-alpha', runText: RUN_DENIED });
     assert.ok(!instructions.includes('ACTIVE SKILL'));

@@ -12,17 +12,20 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { it } from 'node:test';
 
-import { scratchDirectory, SERVER_BINARY, sshConfigIn } from './fixture.mjs';
+import { launch, scratchDirectory, SERVER_BINARY, sshConfigIn } from './fixture.mjs';
 
 const INSPECTOR = fileURLToPath(new URL('node_modules/.bin/mcp-inspector', import.meta.url));
 
 const scratch = scratchDirectory('qor-inspector-');
 const sshConfig = sshConfigIn(scratch, 'Host alpha\nHost beta gamma\n');
 
+// The server's command follows "--", so that the inspector takes none of an
+// emulator's options for its own.
 async function inspect(...args) {
+  const { command, args: commandArgs } = launch(SERVER_BINARY);
   const { stdout } = await promisify(execFile)(
     INSPECTOR,
-    ['--cli', '-e', `QOR_SSH_CONFIG=${sshConfig}`, SERVER_BINARY, ...args],
+    ['--cli', '-e', `QOR_SSH_CONFIG=${sshConfig}`, ...args, '--', command, ...commandArgs],
     // The inspector keeps a catalogue of servers; it stays in the scratch directory.
     { env: { ...process.env, HOME: scratch, MCP_CATALOG_PATH: join(scratch, 'mcp.json') } },
   );

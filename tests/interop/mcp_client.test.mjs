@@ -21,7 +21,7 @@ import {
   SUPPORTED_PROTOCOL_VERSIONS,
 } from '@modelcontextprotocol/sdk/types.js';
 
-import { readAll, scratchDirectory, SERVER_BINARY, sshConfigIn } from './fixture.mjs';
+import { launch, readAll, scratchDirectory, SERVER_BINARY, sshConfigIn } from './fixture.mjs';
 
 const TOOL_NAMES = [
   'companion_hosts',
@@ -45,7 +45,7 @@ const sshConfig = sshConfigIn(home, 'Host alpha\nHost beta gamma\nHost *\n');
 // resolves with everything the server wrote to stderr.
 async function openSession(extraEnv = {}) {
   const transport = new StdioClientTransport({
-    command: SERVER_BINARY,
+    ...launch(SERVER_BINARY),
     env: { HOME: home, QOR_SSH_CONFIG: sshConfig, ...extraEnv },
     stderr: 'pipe',
   });

@@ -13,7 +13,7 @@ import { after, before, describe, it } from 'node:test';
 import { Client } from '@modelcontextprotocol/client';
 import { StdioClientTransport } from '@modelcontextprotocol/client/stdio';
 
-import { readAll, scratchDirectory, SERVER_BINARY, sshConfigIn } from './fixture.mjs';
+import { launch, readAll, scratchDirectory, SERVER_BINARY, sshConfigIn } from './fixture.mjs';
 
 const SERVER_INFO = { name: 'qor-companion', version: '1.0.0' };
 const CLIENT_INFO = { name: 'qor-interop-2026', version: '1.0.0' };
@@ -27,7 +27,7 @@ const sshConfig = sshConfigIn(home, 'Host alpha\nHost beta gamma\nHost *\n');
 // in a separate process and shows up in neither.
 async function openSession(extraEnv = {}) {
   const transport = new StdioClientTransport({
-    command: SERVER_BINARY,
+    ...launch(SERVER_BINARY),
     env: { HOME: home, QOR_SSH_CONFIG: sshConfig, ...extraEnv },
     stderr: 'pipe',
   });

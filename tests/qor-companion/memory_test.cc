@@ -19,12 +19,14 @@
 namespace qor {
 namespace {
 
+constexpr RedactionProfile DEFAULT_PROFILE = RedactionProfile::DEFAULT;
+
 using Outcome = OrError<std::optional<std::string>>;
 
 class MemoryFileTest : public ::testing::Test {
  protected:
   Outcome read(const std::string& bytes) {
-    return internal::read_memory_file(dir_.write("PROFILE.md", bytes));
+    return internal::read_memory_file(dir_.write("PROFILE.md", bytes), DEFAULT_PROFILE);
   }
   std::string error(const std::string& bytes) {
     Outcome outcome = read(bytes);
@@ -41,12 +43,13 @@ class MemoryFileTest : public ::testing::Test {
 
 TEST_F(MemoryFileTest, AnythingButARegularFileIsAbsent) {
   namespace fs = std::filesystem;
-  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "PROFILE.md"), std::nullopt);
+  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "PROFILE.md", DEFAULT_PROFILE), std::nullopt);
   fs::create_directory(dir_.path() / "dir.md");
-  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "dir.md"), std::nullopt);
+  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "dir.md", DEFAULT_PROFILE), std::nullopt);
   fs::create_symlink(dir_.path() / "nowhere", dir_.path() / "dangling.md");
-  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "dangling.md"), std::nullopt);
-  EXPECT_EQ(*internal::read_memory_file(""), std::nullopt);
+  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "dangling.md", DEFAULT_PROFILE),
+            std::nullopt);
+  EXPECT_EQ(*internal::read_memory_file("", DEFAULT_PROFILE), std::nullopt);
 }
 
 // Another process swaps PROFILE.md between a text file and a FIFO while the
@@ -67,7 +70,7 @@ TEST_F(MemoryFileTest, AFileSwappedForAFifoIsNeverWaitedFor) {
   });
   int texts = 0, absent = 0;
   for (int i = 0; i < 20000; ++i) {
-    Outcome outcome = internal::read_memory_file(profile);
+    Outcome outcome = internal::read_memory_file(profile, DEFAULT_PROFILE);
     if (!outcome) {
       ADD_FAILURE() << outcome.error().text;
     } else if (*outcome) {
@@ -85,7 +88,7 @@ TEST_F(MemoryFileTest, AFileSwappedForAFifoIsNeverWaitedFor) {
 TEST_F(MemoryFileTest, LinksAreFollowed) {
   auto target = dir_.write("target.md", "linked");
   std::filesystem::create_symlink(target, dir_.path() / "link.md");
-  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "link.md"), "linked");
+  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "link.md", DEFAULT_PROFILE), "linked");
 }
 
 TEST_F(MemoryFileTest, PlainTextIsAcceptedUpToTheByteLimit) {

@@ -18,6 +18,8 @@
 namespace qor {
 namespace {
 
+constexpr RedactionProfile DEFAULT_PROFILE = RedactionProfile::DEFAULT;
+
 using internal::decode_skill_text;
 using internal::embedded_reference;
 using internal::read_skill_file;
@@ -95,37 +97,38 @@ TEST(EmbeddedPack, DocumentsPassTheSanitizerUnchanged) {
 }
 
 TEST(EmbeddedReference, LooksUpByExactName) {
-  auto macos = embedded_reference("macos.md");
+  auto macos = embedded_reference("macos.md", DEFAULT_PROFILE);
   ASSERT_EQ(error_of(macos), "");
   EXPECT_EQ(macos->name, "macos.md");
   EXPECT_FALSE(macos->text.empty());
 
-  EXPECT_EQ(error_of(embedded_reference("MACOS.md")), "reference not found: MACOS.md");
-  EXPECT_EQ(error_of(embedded_reference("macos")), "reference not found: macos");
-  EXPECT_EQ(error_of(embedded_reference(".")), "reference not found: .");
-  EXPECT_EQ(error_of(embedded_reference("../SKILL.md")), "reference name invalid");
-  EXPECT_EQ(error_of(embedded_reference("")), "reference name invalid");
+  EXPECT_EQ(error_of(embedded_reference("MACOS.md", DEFAULT_PROFILE)),
+            "reference not found: MACOS.md");
+  EXPECT_EQ(error_of(embedded_reference("macos", DEFAULT_PROFILE)), "reference not found: macos");
+  EXPECT_EQ(error_of(embedded_reference(".", DEFAULT_PROFILE)), "reference not found: .");
+  EXPECT_EQ(error_of(embedded_reference("../SKILL.md", DEFAULT_PROFILE)), "reference name invalid");
+  EXPECT_EQ(error_of(embedded_reference("", DEFAULT_PROFILE)), "reference name invalid");
 }
 
 TEST(DecodeSkillText, BoundsBytesThenChecksUtf8) {
-  EXPECT_EQ(error_of(decode_skill_text(std::string(SKILL_FILE_LIMIT, 'a'))), "");
-  EXPECT_EQ(error_of(decode_skill_text(std::string(SKILL_FILE_LIMIT + 1, 'a'))),
+  EXPECT_EQ(error_of(decode_skill_text(std::string(SKILL_FILE_LIMIT, 'a'), DEFAULT_PROFILE)), "");
+  EXPECT_EQ(error_of(decode_skill_text(std::string(SKILL_FILE_LIMIT + 1, 'a'), DEFAULT_PROFILE)),
             "skill file exceeds 65536 bytes");
-  EXPECT_EQ(error_of(decode_skill_text(std::string(SKILL_FILE_LIMIT + 1, '\xFF'))),
+  EXPECT_EQ(error_of(decode_skill_text(std::string(SKILL_FILE_LIMIT + 1, '\xFF'), DEFAULT_PROFILE)),
             "skill file exceeds 65536 bytes");
-  EXPECT_EQ(error_of(decode_skill_text("caf\xE9")), "skill file is not utf-8");
-  EXPECT_EQ(error_of(decode_skill_text(std::string("a\0b", 3))), "");
-  EXPECT_EQ(*decode_skill_text(""), "");
+  EXPECT_EQ(error_of(decode_skill_text("caf\xE9", DEFAULT_PROFILE)), "skill file is not utf-8");
+  EXPECT_EQ(error_of(decode_skill_text(std::string("a\0b", 3), DEFAULT_PROFILE)), "");
+  EXPECT_EQ(*decode_skill_text("", DEFAULT_PROFILE), "");
 }
 
 TEST(ReadSkillFile, ReadsOnlyUpToOneBytePastTheLimit) {
   testing::TempDir dir;
   auto exact = dir.write("exact.md", std::string(SKILL_FILE_LIMIT, 'a'));
-  EXPECT_EQ(read_skill_file(exact)->size(), SKILL_FILE_LIMIT);
+  EXPECT_EQ(read_skill_file(exact, DEFAULT_PROFILE)->size(), SKILL_FILE_LIMIT);
   auto huge = dir.write("huge.md", std::string(8 * SKILL_FILE_LIMIT, 'a'));
-  EXPECT_EQ(error_of(read_skill_file(huge)), "skill file exceeds 65536 bytes");
-  EXPECT_NE(error_of(read_skill_file(dir.path() / "missing.md")), "");
-  EXPECT_NE(error_of(read_skill_file(dir.path())), "");
+  EXPECT_EQ(error_of(read_skill_file(huge, DEFAULT_PROFILE)), "skill file exceeds 65536 bytes");
+  EXPECT_NE(error_of(read_skill_file(dir.path() / "missing.md", DEFAULT_PROFILE)), "");
+  EXPECT_NE(error_of(read_skill_file(dir.path(), DEFAULT_PROFILE)), "");
 }
 
 // The skill's id and reference name, or the load's error; "" when no skill is
@@ -193,9 +196,9 @@ TEST(ReadSkillFile, RefusesAnythingButARegularFileWithoutBlocking) {
   testing::TempDir dir;
   std::filesystem::path fifo = dir.path() / "SKILL.md";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(error_of(read_skill_file(fifo)), "not a regular file");
-  EXPECT_EQ(error_of(read_skill_file("/dev/zero")), "not a regular file");
-  EXPECT_EQ(error_of(read_skill_file("/dev/null")), "not a regular file");
+  EXPECT_EQ(error_of(read_skill_file(fifo, DEFAULT_PROFILE)), "not a regular file");
+  EXPECT_EQ(error_of(read_skill_file("/dev/zero", DEFAULT_PROFILE)), "not a regular file");
+  EXPECT_EQ(error_of(read_skill_file("/dev/null", DEFAULT_PROFILE)), "not a regular file");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "reply_for.h"
+
 namespace qor {
 namespace {
 

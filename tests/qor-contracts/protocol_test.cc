@@ -5,6 +5,8 @@
 #include <deque>
 #include <string>
 
+#include "reply_text.h"
+
 namespace qor {
 namespace {
 
@@ -54,7 +56,7 @@ TEST(Protocol, EnvelopeModeNeedsTheVersionKeyInAMetaObject) {
 std::string checked_error(std::string_view meta) {
   auto result = check_envelope(json(meta));
   if (result) return "<accepted>";
-  return write_reply({json("7"), std::move(result).error()});
+  return testing::reply_text({json("7"), std::move(result).error()});
 }
 
 TEST(Protocol, EnvelopeChecksRunInOrderWithExactErrors) {
@@ -106,7 +108,7 @@ TEST(Protocol, DiscoverResultAndRefusal) {
             R"({"supportedVersions":["2026-07-28"],"capabilities":{"tools":{}},"instructions":"hi"})");
   EXPECT_EQ(write_json(discover_result(JsonValue::object(), std::nullopt)),
             R"({"supportedVersions":["2026-07-28"],"capabilities":{}})");
-  EXPECT_EQ(write_reply({json("1"), discover_requires_envelope()}),
+  EXPECT_EQ(testing::reply_text({json("1"), discover_requires_envelope()}),
             R"({"jsonrpc":"2.0","id":1,"error":{"code":-32602,"message":"server/discover requires params._meta with io.modelcontextprotocol/protocolVersion and io.modelcontextprotocol/clientCapabilities"}})");
 }
 

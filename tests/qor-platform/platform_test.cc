@@ -2,29 +2,22 @@
 // names, the environment, and paths.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qor-platform/platform.h"
+#include "blocking_pipe.h"
 #include "environment.h"
 #include "temp_dir.h"
+#include "test_system.h"
 
 namespace qor {
 namespace {
 
-#ifdef _WIN32
-constexpr bool WINDOWS = true;
-constexpr const char* NULL_DEVICE = "NUL";
-constexpr const char* ENDLESS_DEVICE = "CON";  // the console: input never ends
-#else
-constexpr bool WINDOWS = false;
-constexpr const char* NULL_DEVICE = "/dev/null";
-constexpr const char* ENDLESS_DEVICE = "/dev/zero";
-#endif
+constexpr bool WINDOWS = testing::ON_WINDOWS;
 
 // Everything read_regular_file hands over, and the outcome.
 struct Pieces {
@@ -43,16 +36,17 @@ Pieces read_pieces(const std::filesystem::path& path) {
   return pieces;
 }
 
-// A FIFO without a writer would block a plain open forever, so a regression
-// hangs; the devices never end.
+// A FIFO or a named pipe without a writer would block a plain read forever,
+// so a regression hangs; the devices never end.
 TEST(ReadRegularFile, AnythingButARegularFileIsNeitherWaitedForNorRead) {
   testing::TempDir dir;
-  const std::filesystem::path fifo = dir.path() / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::filesystem::path others[] = {fifo, NULL_DEVICE, ENDLESS_DEVICE, dir.path(),
-                                          dir.path() / "missing", ""};
+  testing::BlockingPipe pipe;
+  std::vector<std::filesystem::path> others = {pipe.path(), dir.path(), dir.path() / "missing",
+                                               ""};
+  for (const std::string& device : testing::device_paths()) others.emplace_back(device);
   for (const auto& path : others) {
     Pieces pieces = read_pieces(path);
+    ASSERT_TRUE(pieces.outcome.has_value()) << path << ": " << pieces.outcome.error().text;
     EXPECT_EQ(*(pieces.outcome), FileRead::NOT_A_REGULAR_FILE) << path;
     EXPECT_EQ(pieces.count, 0) << path;
     EXPECT_EQ(*read_regular_file_prefix(path, 10),

@@ -1,17 +1,13 @@
 // UTF-8 validation is strict; trimming takes the White_Space set and nothing
-// else. The word and white space sets must agree with ICU on every code
-// point, and the RE2 classes built from them must accept exactly the same
-// sets.
+// else. The RE2 classes built from the word and white space sets must accept
+// exactly those sets (unicode_text_icu_test.cc checks the sets against ICU).
 
 #include "qor-text/unicode_text.h"
 
 #include <gtest/gtest.h>
 #include <re2/re2.h>
-#include <unicode/uchar.h>
 
 #include <string>
-
-#include "qor-text/internal/icu_word_char.h"
 
 namespace qor {
 namespace {
@@ -63,22 +59,6 @@ TEST(UnicodeTextTest, FindsNoWhiteSpaceInsideACharacter) {
   for (std::size_t pos = 0; pos <= text.size(); ++pos) {
     EXPECT_EQ(white_space_at(text, pos), pos == 5 ? 3u : 0u) << pos;
     EXPECT_EQ(white_space_before(text, pos), pos == 8 ? 3u : 0u) << pos;
-  }
-}
-
-TEST(UnicodeTextTest, WordCharsMatchIcuOnEveryCodePoint) {
-  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-    if (!is_scalar_value(c)) continue;
-    ASSERT_EQ(is_word_char(c), icu_is_word_char(static_cast<UChar32>(c)))
-        << "U+" << std::hex << static_cast<unsigned>(c);
-  }
-}
-
-TEST(UnicodeTextTest, WhiteSpaceMatchesIcuOnEveryCodePoint) {
-  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-    if (!is_scalar_value(c)) continue;
-    ASSERT_EQ(is_white_space(c), u_isUWhiteSpace(static_cast<UChar32>(c)) != 0)
-        << "U+" << std::hex << static_cast<unsigned>(c);
   }
 }
 

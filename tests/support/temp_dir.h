@@ -4,22 +4,33 @@
 #ifndef QOR_TESTS_SUPPORT_TEMP_DIR_H_
 #define QOR_TESTS_SUPPORT_TEMP_DIR_H_
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "fresh_seed.h"
 
 namespace qor::testing {
 
 class TempDir {
  public:
+  // A name is taken only by the call that creates its directory, so
+  // processes that pick the same random name never share a directory.
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qor-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::mt19937_64 random(fresh_seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::filesystem::path candidate = base / ("qor-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) {
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all);
+        path_ = candidate;
+        return;
+      }
+    }
+    throw std::runtime_error("no fresh temporary directory");
   }
   ~TempDir() {
     std::error_code ignored;

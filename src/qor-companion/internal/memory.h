@@ -41,7 +41,7 @@ std::filesystem::path memory_dir(const Settings& settings);
 // The sanitized text of one memory file, or nothing when the path is not a
 // regular file.
 OrError<std::optional<std::string>> read_memory_file(
-    const std::filesystem::path& path, RedactionProfile profile = RedactionProfile::DEFAULT);
+    const std::filesystem::path& path, RedactionProfile profile);
 
 }  // namespace internal
 }  // namespace qor

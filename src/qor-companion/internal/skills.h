@@ -52,16 +52,16 @@ OrError<void> validate_reference_name(std::string_view name);
 
 // A reference of the embedded pack, by exact name.
 OrError<SkillReference> embedded_reference(
-    std::string_view name, RedactionProfile profile = RedactionProfile::DEFAULT);
+    std::string_view name, RedactionProfile profile);
 
 // Reads at most SKILL_FILE_LIMIT + 1 bytes of the file and decodes them.
 // Anything but a regular file is refused, and never waited for.
 OrError<std::string> read_skill_file(const std::filesystem::path& path,
-                                     RedactionProfile profile = RedactionProfile::DEFAULT);
+                                     RedactionProfile profile);
 
 // The sanitized text of one document's bytes.
 OrError<std::string> decode_skill_text(std::string_view bytes,
-                                       RedactionProfile profile = RedactionProfile::DEFAULT);
+                                       RedactionProfile profile);
 
 }  // namespace internal
 }  // namespace qor

@@ -7,8 +7,12 @@
 
 const { spawn } = require('node:child_process');
 
+// The platform package and the name of its binary for each
+// `${process.platform} ${process.arch}` that has a release.
 const PLATFORM_PACKAGES = {
-  'linux x64': '@qor-companion/linux-x64',
+  'linux x64': ['@qor-companion/linux-x64', 'qor-companion'],
+  'linux arm64': ['@qor-companion/linux-arm64', 'qor-companion'],
+  'win32 x64': ['@qor-companion/win32-x64', 'qor-companion.exe'],
 };
 
 function fail(message) {
@@ -18,10 +22,11 @@ function fail(message) {
 
 function binaryPath() {
   const platform = `${process.platform} ${process.arch}`;
-  const name = PLATFORM_PACKAGES[platform];
-  if (!name) fail(`no binary is published for ${platform}; build it from source`);
+  const release = PLATFORM_PACKAGES[platform];
+  if (!release) fail(`no binary is published for ${platform}; build it from source`);
+  const [name, binary] = release;
   try {
-    return require.resolve(`${name}/bin/qor-companion`);
+    return require.resolve(`${name}/bin/${binary}`);
   } catch {
     return fail(`${name} is missing; install qor-companion without --omit=optional`);
   }

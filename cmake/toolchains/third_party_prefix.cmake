@@ -1,0 +1,13 @@
+# Sets QOR_THIRD_PARTY_PREFIX to where scripts/build-third-party.sh installs
+# the libraries it builds for the target `qor_third_party_target`:
+# $QOR_THIRD_PARTY_DIR/<target>, or build/third-party/<target> in this
+# checkout. The environment is read on every configure, so that a build tree
+# and its try_compile projects agree, and so that two checkouts can share one
+# prefix.
+if(DEFINED ENV{QOR_THIRD_PARTY_DIR} AND NOT "$ENV{QOR_THIRD_PARTY_DIR}" STREQUAL "")
+  set(qor_third_party_root "$ENV{QOR_THIRD_PARTY_DIR}")
+else()
+  get_filename_component(qor_third_party_root
+    "${CMAKE_CURRENT_LIST_DIR}/../../build/third-party" ABSOLUTE)
+endif()
+set(QOR_THIRD_PARTY_PREFIX "${qor_third_party_root}/${qor_third_party_target}")

@@ -4,10 +4,10 @@
 #include <set>
 #include <string_view>
 
-#include "qor-sanitize/pass.h"
-#include "qor-sanitize/pattern_facts.h"
-#include "qor-sanitize/rules.h"
-#include "qor-sanitize/strict_rules.h"
+#include "qor-sanitize/internal/pass.h"
+#include "qor-sanitize/internal/pattern_facts.h"
+#include "qor-sanitize/internal/rules.h"
+#include "qor-sanitize/internal/strict_rules.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor::bench {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "qor-sanitize/pattern_syntax.h"
-#include "qor-sanitize/rules.h"
-#include "qor-sanitize/strict_rules.h"
+#include "qor-sanitize/internal/pattern_syntax.h"
+#include "qor-sanitize/internal/rules.h"
+#include "qor-sanitize/internal/strict_rules.h"
 
 namespace qor::bench {
 namespace {

@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "qor-sanitize/head_redaction.h"
-#include "qor-sanitize/pass.h"
-#include "qor-sanitize/rules.h"
+#include "qor-sanitize/internal/head_redaction.h"
+#include "qor-sanitize/internal/pass.h"
+#include "qor-sanitize/internal/rules.h"
 #include "qor-sanitize/sanitize.h"
-#include "qor-sanitize/strict_rules.h"
+#include "qor-sanitize/internal/strict_rules.h"
 #include "qor-text/unicode_text.h"
 
 namespace {

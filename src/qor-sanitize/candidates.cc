@@ -1,14 +1,14 @@
-#include "qor-sanitize/candidates.h"
+#include "qor-sanitize/internal/candidates.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "qor-sanitize/folded_text.h"
-#include "qor-sanitize/pattern_facts.h"
-#include "qor-sanitize/prefix_finder.h"
-#include "qor-sanitize/rules.h"
+#include "qor-sanitize/internal/folded_text.h"
+#include "qor-sanitize/internal/pattern_facts.h"
+#include "qor-sanitize/internal/prefix_finder.h"
+#include "qor-sanitize/internal/rules.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {

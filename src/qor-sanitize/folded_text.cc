@@ -1,4 +1,4 @@
-#include "qor-sanitize/folded_text.h"
+#include "qor-sanitize/internal/folded_text.h"
 
 #include "qor-text/unicode_text.h"
 

@@ -1,8 +1,8 @@
-#include "qor-sanitize/head_redaction.h"
+#include "qor-sanitize/internal/head_redaction.h"
 
 #include <algorithm>
 
-#include "qor-sanitize/candidates.h"
+#include "qor-sanitize/internal/candidates.h"
 #include "qor-sanitize/sanitize.h"
 #include "qor-text/unicode_text.h"
 

@@ -1,4 +1,4 @@
-#include "qor-sanitize/json_fields.h"
+#include "qor-sanitize/internal/json_fields.h"
 
 #include <nlohmann/json.hpp>
 

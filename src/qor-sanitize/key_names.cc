@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <string>
 
-#include "qor-sanitize/pattern_facts.h"
-#include "qor-sanitize/rules.h"
+#include "qor-sanitize/internal/pattern_facts.h"
+#include "qor-sanitize/internal/rules.h"
 #include "qor-sanitize/sanitize.h"
 #include "qor-text/unicode_text.h"
 

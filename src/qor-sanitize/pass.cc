@@ -1,4 +1,4 @@
-#include "qor-sanitize/pass.h"
+#include "qor-sanitize/internal/pass.h"
 
 #include "qor-text/unicode_text.h"
 

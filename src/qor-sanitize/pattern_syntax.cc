@@ -1,8 +1,8 @@
-#include "qor-sanitize/pattern_syntax.h"
+#include "qor-sanitize/internal/pattern_syntax.h"
 
 #include <algorithm>
 
-#include "qor-sanitize/pattern_facts.h"
+#include "qor-sanitize/internal/pattern_facts.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {

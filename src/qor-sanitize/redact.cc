@@ -2,10 +2,10 @@
 // reads the previous pass's output; a pass without a match leaves the text
 // in place.
 
-#include "qor-sanitize/rules.h"
+#include "qor-sanitize/internal/rules.h"
 #include "qor-sanitize/sanitize.h"
-#include "qor-sanitize/strict_rules.h"
-#include "qor-sanitize/yaml_blocks.h"
+#include "qor-sanitize/internal/strict_rules.h"
+#include "qor-sanitize/internal/yaml_blocks.h"
 
 namespace qor {
 

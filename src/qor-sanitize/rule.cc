@@ -1,4 +1,4 @@
-#include "qor-sanitize/rule.h"
+#include "qor-sanitize/internal/rule.h"
 
 #include <re2/re2.h>
 
@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "qor-sanitize/pattern_syntax.h"
+#include "qor-sanitize/internal/pattern_syntax.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {

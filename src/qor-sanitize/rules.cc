@@ -1,6 +1,6 @@
-#include "qor-sanitize/rules.h"
+#include "qor-sanitize/internal/rules.h"
 
-#include "qor-sanitize/candidates.h"
+#include "qor-sanitize/internal/candidates.h"
 
 namespace qor {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "qor-sanitize/head_redaction.h"
+#include "qor-sanitize/internal/head_redaction.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {

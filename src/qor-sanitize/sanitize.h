@@ -2,8 +2,9 @@
 // machine or a local file towards the model goes through `sanitize`.
 //
 // It removes invisible and control characters, replaces secrets by fixed
-// markers in twelve passes (and the strict profile's after them), and bounds the result to a limit counted in
-// Unicode characters, ending it with a truncation marker where it cuts.
+// markers in twelve passes (and the strict profile's after them), and bounds
+// the result to a limit counted in Unicode characters, ending it with a
+// truncation marker where it cuts.
 // Input must be valid UTF-8. Nothing here fails: every text and every limit,
 // 0 included, yields a text. All functions are re-entrant and thread-safe.
 
@@ -31,7 +32,7 @@ enum class RedactionProfile { DEFAULT, STRICT };
 // where n counts the input characters left out. Empty input gives empty
 // output whatever the limit.
 std::string sanitize(std::string_view text, std::size_t limit,
-                     RedactionProfile profile = RedactionProfile::DEFAULT);
+                     RedactionProfile profile);
 
 // Runs the redaction passes of `profile` over all of `text`, without
 // bounding.

@@ -1,4 +1,4 @@
-#include "qor-sanitize/strict_rules.h"
+#include "qor-sanitize/internal/strict_rules.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "qor-platform/platform.h"
-#include "qor-sanitize/pattern_facts.h"
-#include "qor-sanitize/prefix_finder.h"
-#include "qor-sanitize/strict_names.h"
+#include "qor-sanitize/internal/pattern_facts.h"
+#include "qor-sanitize/internal/prefix_finder.h"
+#include "qor-sanitize/internal/strict_names.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {

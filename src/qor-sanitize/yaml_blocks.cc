@@ -1,9 +1,9 @@
-#include "qor-sanitize/yaml_blocks.h"
+#include "qor-sanitize/internal/yaml_blocks.h"
 
 #include <optional>
 
-#include "qor-sanitize/pattern_facts.h"
-#include "qor-sanitize/rules.h"
+#include "qor-sanitize/internal/pattern_facts.h"
+#include "qor-sanitize/internal/rules.h"
 #include "qor-sanitize/sanitize.h"
 #include "qor-text/unicode_text.h"
 

@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "qor-base/lifetime_bound.h"
+
 namespace qor {
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -201,7 +203,7 @@ std::size_t white_space_at(std::string_view text, std::size_t pos);
 // 0 (also at the start of the text and inside a character).
 std::size_t white_space_before(std::string_view text, std::size_t end);
 
-std::string_view trim_white_space(std::string_view text);
+std::string_view trim_white_space(std::string_view text QOR_LIFETIME_BOUND);
 
 namespace internal {
 

@@ -3,7 +3,7 @@
 // tried at every position, on many texts built from fragments that the rules
 // react to, including the folding letters and non-ASCII word characters.
 
-#include "qor-sanitize/candidates.h"
+#include "qor-sanitize/internal/candidates.h"
 
 #include <gtest/gtest.h>
 

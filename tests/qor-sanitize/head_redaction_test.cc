@@ -4,7 +4,7 @@
 // block) are mixed with lines that allow one, and every head that comes
 // back is checked against the whole redaction.
 
-#include "qor-sanitize/head_redaction.h"
+#include "qor-sanitize/internal/head_redaction.h"
 
 #include <gtest/gtest.h>
 

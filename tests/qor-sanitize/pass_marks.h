@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "qor-sanitize/pass.h"
-#include "qor-sanitize/rules.h"
-#include "qor-sanitize/strict_rules.h"
+#include "qor-sanitize/internal/pass.h"
+#include "qor-sanitize/internal/rules.h"
+#include "qor-sanitize/internal/strict_rules.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor::testing {

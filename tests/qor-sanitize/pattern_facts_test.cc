@@ -4,14 +4,14 @@
 // too much would reject matches; both show here before the never-miss check
 // has to find them.
 
-#include "qor-sanitize/pattern_facts.h"
+#include "qor-sanitize/internal/pattern_facts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "qor-sanitize/rules.h"
+#include "qor-sanitize/internal/rules.h"
 
 namespace qor {
 namespace {

@@ -2,7 +2,7 @@
 // word boundaries at its ends and the fewest characters each group can
 // match, which the trailing boundary relies on.
 
-#include "qor-sanitize/pattern_syntax.h"
+#include "qor-sanitize/internal/pattern_syntax.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "qor-sanitize/rules.h"
+#include "qor-sanitize/internal/rules.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {

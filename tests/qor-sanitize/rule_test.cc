@@ -4,7 +4,7 @@
 // choice leaves the tail nothing to match and a later choice does. Each
 // pattern is held, at every start in many texts, against RE2 searching it.
 
-#include "qor-sanitize/rule.h"
+#include "qor-sanitize/internal/rule.h"
 
 #include <gtest/gtest.h>
 #include <re2/re2.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "qor-sanitize/pass.h"
-#include "qor-sanitize/pattern_syntax.h"
+#include "qor-sanitize/internal/pass.h"
+#include "qor-sanitize/internal/pattern_syntax.h"
 
 namespace qor {
 namespace {

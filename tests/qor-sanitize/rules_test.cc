@@ -2,7 +2,7 @@
 // match of group 0 in "<<" and ">>", so a table row reads as the text with
 // exactly the matched parts marked.
 
-#include "qor-sanitize/rules.h"
+#include "qor-sanitize/internal/rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "qor-sanitize/strict_names.h"
+#include "qor-sanitize/internal/strict_names.h"
 
 #include <gtest/gtest.h>
 

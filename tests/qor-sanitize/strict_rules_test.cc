@@ -1,4 +1,4 @@
-#include "qor-sanitize/strict_rules.h"
+#include "qor-sanitize/internal/strict_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,9 @@ std::string strict(std::string_view text) {
   return sanitize(text, 1 << 20, RedactionProfile::STRICT);
 }
 
-std::string by_default(std::string_view text) { return sanitize(text, 1 << 20); }
+std::string by_default(std::string_view text) {
+  return sanitize(text, 1 << 20, RedactionProfile::DEFAULT);
+}
 
 // Fills a token template with random characters: "{A34}" is 34 letters and
 // digits, "{B20}" 20 of those and "_", "{h8}" 8 lower-case hex

@@ -10,8 +10,8 @@
 // negates ("no-password"). So "passwordFile", "tokenUrl" and "--token-file"
 // name something about a secret, not the secret.
 
-#ifndef QOR_SANITIZE_STRICT_NAMES_H_
-#define QOR_SANITIZE_STRICT_NAMES_H_
+#ifndef QOR_SANITIZE_INTERNAL_STRICT_NAMES_H_
+#define QOR_SANITIZE_INTERNAL_STRICT_NAMES_H_
 
 #include <array>
 #include <string>
@@ -51,4 +51,4 @@ std::string split_camel_case(std::string_view name);
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_STRICT_NAMES_H_
+#endif  // QOR_SANITIZE_INTERNAL_STRICT_NAMES_H_

@@ -3,14 +3,14 @@
 // count a finder checks is read from its rule's pattern at compile time
 // (pattern_facts.h); the finders know only where in the text to look.
 
-#ifndef QOR_SANITIZE_CANDIDATES_H_
-#define QOR_SANITIZE_CANDIDATES_H_
+#ifndef QOR_SANITIZE_INTERNAL_CANDIDATES_H_
+#define QOR_SANITIZE_INTERNAL_CANDIDATES_H_
 
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
-#include "qor-sanitize/pass.h"
+#include "qor-sanitize/internal/pass.h"
 
 namespace qor {
 
@@ -51,4 +51,4 @@ std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t p
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_CANDIDATES_H_
+#endif  // QOR_SANITIZE_INTERNAL_CANDIDATES_H_

@@ -9,12 +9,12 @@
 // match as it is: the pattern finds the shape, and the rewrite judges the
 // names and values in it (strict_names.h).
 
-#ifndef QOR_SANITIZE_STRICT_RULES_H_
-#define QOR_SANITIZE_STRICT_RULES_H_
+#ifndef QOR_SANITIZE_INTERNAL_STRICT_RULES_H_
+#define QOR_SANITIZE_INTERNAL_STRICT_RULES_H_
 
 #include <span>
 
-#include "qor-sanitize/pass.h"
+#include "qor-sanitize/internal/pass.h"
 
 namespace qor {
 
@@ -23,4 +23,4 @@ std::span<const Pass> strict_passes();
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_STRICT_RULES_H_
+#endif  // QOR_SANITIZE_INTERNAL_STRICT_RULES_H_

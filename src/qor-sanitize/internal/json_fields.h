@@ -4,14 +4,14 @@
 // sensitive name, or does not decode at all, becomes "[REDACTED]"; the key
 // literal and the separator stay as written.
 
-#ifndef QOR_SANITIZE_JSON_FIELDS_H_
-#define QOR_SANITIZE_JSON_FIELDS_H_
+#ifndef QOR_SANITIZE_INTERNAL_JSON_FIELDS_H_
+#define QOR_SANITIZE_INTERNAL_JSON_FIELDS_H_
 
 #include <string>
 #include <string_view>
 
 #include "qor-base/expected.h"
-#include "qor-sanitize/rule.h"
+#include "qor-sanitize/internal/rule.h"
 
 namespace qor {
 
@@ -31,4 +31,4 @@ Expected<std::string, NotAJsonString> decode_json_string(std::string_view litera
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_JSON_FIELDS_H_
+#endif  // QOR_SANITIZE_INTERNAL_JSON_FIELDS_H_

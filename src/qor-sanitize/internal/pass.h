@@ -23,8 +23,8 @@
 // `start`: the rule searches from there, for a pattern without "\b" at its
 // ends whose starts a finder cannot point at in linear time.
 
-#ifndef QOR_SANITIZE_PASS_H_
-#define QOR_SANITIZE_PASS_H_
+#ifndef QOR_SANITIZE_INTERNAL_PASS_H_
+#define QOR_SANITIZE_INTERNAL_PASS_H_
 
 #include <cstddef>
 #include <optional>
@@ -32,7 +32,8 @@
 #include <string>
 #include <string_view>
 
-#include "qor-sanitize/rule.h"
+#include "qor-base/lifetime_bound.h"
+#include "qor-sanitize/internal/rule.h"
 
 namespace qor {
 
@@ -71,7 +72,7 @@ class Pass {
   StartCheck start_check() const { return starts_at_; }
 
   // The first match that starts at or after `pos`.
-  std::optional<PassMatch> find(std::string_view text, std::size_t pos) const;
+  std::optional<PassMatch> find(std::string_view text QOR_LIFETIME_BOUND, std::size_t pos) const;
 
   // Rewrites every match, left to right. Returns the new text, or nullopt
   // when no rewrite changes anything and the text stays as it is.
@@ -89,7 +90,7 @@ class Pass {
 // freed as soon as the next one is whole.
 class PassChain {
  public:
-  explicit PassChain(std::string_view text) : current_(text) {}
+  explicit PassChain(std::string_view text QOR_LIFETIME_BOUND) : current_(text) {}
 
   void run(const Pass& pass) { keep(pass.apply(current_)); }
   void run(std::span<const Pass> passes) {
@@ -117,4 +118,4 @@ std::optional<Candidate> every_position(std::string_view text, std::size_t pos);
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_PASS_H_
+#endif  // QOR_SANITIZE_INTERNAL_PASS_H_

@@ -4,8 +4,8 @@
 // For the candidate finders of both profiles, which must never miss a
 // spelling that a rule matches.
 
-#ifndef QOR_SANITIZE_FOLDED_TEXT_H_
-#define QOR_SANITIZE_FOLDED_TEXT_H_
+#ifndef QOR_SANITIZE_INTERNAL_FOLDED_TEXT_H_
+#define QOR_SANITIZE_INTERNAL_FOLDED_TEXT_H_
 
 #include <cstddef>
 #include <string_view>
@@ -29,4 +29,4 @@ std::size_t folded_word_ending_at(std::string_view text, std::size_t from, std::
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_FOLDED_TEXT_H_
+#endif  // QOR_SANITIZE_INTERNAL_FOLDED_TEXT_H_

@@ -11,8 +11,8 @@
 // last top-level part is marked when it lets a match's groups be read in
 // two steps (rule.h).
 
-#ifndef QOR_SANITIZE_PATTERN_SYNTAX_H_
-#define QOR_SANITIZE_PATTERN_SYNTAX_H_
+#ifndef QOR_SANITIZE_INTERNAL_PATTERN_SYNTAX_H_
+#define QOR_SANITIZE_INTERNAL_PATTERN_SYNTAX_H_
 
 #include <cstddef>
 #include <string>
@@ -46,4 +46,4 @@ Expected<Re2Pattern, PatternError> translate_pattern(std::string_view pattern);
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_PATTERN_SYNTAX_H_
+#endif  // QOR_SANITIZE_INTERNAL_PATTERN_SYNTAX_H_

@@ -8,17 +8,17 @@
 // Patterns are kept in the rules' own Perl-style dialect (see rule.h for
 // how its Unicode semantics are carried over to RE2).
 
-#ifndef QOR_SANITIZE_RULES_H_
-#define QOR_SANITIZE_RULES_H_
+#ifndef QOR_SANITIZE_INTERNAL_RULES_H_
+#define QOR_SANITIZE_INTERNAL_RULES_H_
 
 #include <array>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "qor-sanitize/json_fields.h"
-#include "qor-sanitize/pass.h"
-#include "qor-sanitize/rule.h"
+#include "qor-sanitize/internal/json_fields.h"
+#include "qor-sanitize/internal/pass.h"
+#include "qor-sanitize/internal/rule.h"
 
 namespace qor {
 
@@ -132,4 +132,4 @@ std::span<const Pass> default_passes();
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_RULES_H_
+#endif  // QOR_SANITIZE_INTERNAL_RULES_H_

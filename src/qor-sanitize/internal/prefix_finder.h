@@ -15,8 +15,8 @@
 // word of the text when its rule asks for that, and where enough characters
 // of the right kind follow it.
 
-#ifndef QOR_SANITIZE_PREFIX_FINDER_H_
-#define QOR_SANITIZE_PREFIX_FINDER_H_
+#ifndef QOR_SANITIZE_INTERNAL_PREFIX_FINDER_H_
+#define QOR_SANITIZE_INTERNAL_PREFIX_FINDER_H_
 
 #include <array>
 #include <cstddef>
@@ -25,9 +25,9 @@
 #include <span>
 #include <string_view>
 
-#include "qor-sanitize/folded_text.h"
-#include "qor-sanitize/pass.h"
-#include "qor-sanitize/pattern_facts.h"
+#include "qor-sanitize/internal/folded_text.h"
+#include "qor-sanitize/internal/pass.h"
+#include "qor-sanitize/internal/pattern_facts.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {
@@ -291,4 +291,4 @@ class PrefixFinder {
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_PREFIX_FINDER_H_
+#endif  // QOR_SANITIZE_INTERNAL_PREFIX_FINDER_H_

@@ -24,8 +24,8 @@
 // programming error; its first use aborts the process with the rule's label.
 // Everything else has a value: no match is std::nullopt or false.
 
-#ifndef QOR_SANITIZE_RULE_H_
-#define QOR_SANITIZE_RULE_H_
+#ifndef QOR_SANITIZE_INTERNAL_RULE_H_
+#define QOR_SANITIZE_INTERNAL_RULE_H_
 
 #include <array>
 #include <cstddef>
@@ -34,7 +34,8 @@
 #include <string>
 #include <string_view>
 
-#include "qor-sanitize/pattern_facts.h"
+#include "qor-base/lifetime_bound.h"
+#include "qor-sanitize/internal/pattern_facts.h"
 
 namespace qor {
 
@@ -85,18 +86,21 @@ class Rule {
   constexpr std::string_view literal_prefix() const { return literal_prefix_.view(); }
 
   // The match that starts at byte offset `start`.
-  std::optional<RuleMatch> match_at(std::string_view text, std::size_t start) const;
+  std::optional<RuleMatch> match_at(std::string_view text QOR_LIFETIME_BOUND,
+                                    std::size_t start) const;
 
   // The leftmost match at or after `pos` by RE2's own search, for a rule
   // without a "\b" at its ends, which only an anchored match can check.
-  std::optional<RuleMatch> search(std::string_view text, std::size_t pos = 0) const;
+  std::optional<RuleMatch> search(std::string_view text QOR_LIFETIME_BOUND,
+                                  std::size_t pos = 0) const;
 
   // Whether `text` contains a match anywhere, by search.
   bool contains(std::string_view text) const;
 
   // The match [start, end) that a candidate finder has checked itself, of a
   // pattern without groups.
-  RuleMatch certain_match(std::string_view text, std::size_t start, std::size_t end) const;
+  RuleMatch certain_match(std::string_view text QOR_LIFETIME_BOUND, std::size_t start,
+                          std::size_t end) const;
 
   // Appends the replacement of `match`, a match of this rule, to `out`.
   void rewrite(const RuleMatch& match, std::string* out) const;
@@ -128,4 +132,4 @@ class Rule {
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_RULE_H_
+#endif  // QOR_SANITIZE_INTERNAL_RULE_H_

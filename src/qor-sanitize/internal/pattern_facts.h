@@ -14,14 +14,15 @@
 // hold both cases; a finder that reads them must accept the two non-ASCII
 // letters that fold onto ASCII ones (folded_text.h) where a class says so.
 
-#ifndef QOR_SANITIZE_PATTERN_FACTS_H_
-#define QOR_SANITIZE_PATTERN_FACTS_H_
+#ifndef QOR_SANITIZE_INTERNAL_PATTERN_FACTS_H_
+#define QOR_SANITIZE_INTERNAL_PATTERN_FACTS_H_
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "qor-base/lifetime_bound.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor::pattern_facts {
@@ -470,7 +471,7 @@ constexpr Element element_at(std::string_view p, std::size_t i) {
 }
 
 // The flag group that opens a pattern, such as "(?i)", or empty.
-constexpr std::string_view flags(std::string_view pattern) {
+constexpr std::string_view flags(std::string_view pattern QOR_LIFETIME_BOUND) {
   if (!pattern.starts_with("(?")) return {};
   std::size_t close = pattern.find(')');
   std::string_view group = pattern.substr(0, close + 1);
@@ -480,12 +481,12 @@ constexpr std::string_view flags(std::string_view pattern) {
 constexpr bool folds_case(std::string_view pattern) { return flags(pattern).find('i') != NPOS; }
 
 // The pattern without its flag group.
-constexpr std::string_view body(std::string_view pattern) {
+constexpr std::string_view body(std::string_view pattern QOR_LIFETIME_BOUND) {
   return pattern.substr(flags(pattern).size());
 }
 
 // What capturing group `n` (from 1) holds, between its parentheses.
-constexpr std::string_view group(std::string_view pattern, std::size_t n) {
+constexpr std::string_view group(std::string_view pattern QOR_LIFETIME_BOUND, std::size_t n) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < pattern.size();) {
     char c = pattern[i];
@@ -507,7 +508,7 @@ constexpr std::string_view group(std::string_view pattern, std::size_t n) {
 
 // The `k`th element (from 0) of a fragment without alternation at its top,
 // quantifier included.
-constexpr std::string_view part(std::string_view fragment, std::size_t k) {
+constexpr std::string_view part(std::string_view fragment QOR_LIFETIME_BOUND, std::size_t k) {
   for (std::size_t i = 0, index = 0; i < fragment.size(); ++index) {
     Element e = element_at(fragment, i);
     if (e.kind == Element::Kind::UNKNOWN) return {};
@@ -519,13 +520,14 @@ constexpr std::string_view part(std::string_view fragment, std::size_t k) {
 
 // What a group, given as its whole text, holds between its parentheses and
 // flags.
-constexpr std::string_view inner(std::string_view group_text) {
+constexpr std::string_view inner(std::string_view group_text QOR_LIFETIME_BOUND) {
   return element_at(group_text, 0).inner;
 }
 
 // What follows the `k`th element (from 0) of a fragment without
 // alternation at its top.
-constexpr std::string_view after_part(std::string_view fragment, std::size_t k) {
+constexpr std::string_view after_part(std::string_view fragment QOR_LIFETIME_BOUND,
+                                      std::size_t k) {
   std::string_view element = part(fragment, k);
   if (element.empty()) return {};
   return fragment.substr(static_cast<std::size_t>(element.data() - fragment.data()) + element.size());
@@ -749,7 +751,8 @@ constexpr Words lower_case(Words words) {
 }  // namespace detail
 
 // The `k`th alternative (from 0) of a fragment's top-level alternation.
-constexpr std::string_view alternative(std::string_view fragment, std::size_t k) {
+constexpr std::string_view alternative(std::string_view fragment QOR_LIFETIME_BOUND,
+                                       std::size_t k) {
   std::size_t start = 0;
   for (std::size_t index = 0;; ++index) {
     std::size_t end = detail::alternative_end(fragment, start);
@@ -840,4 +843,4 @@ constexpr Words united(Words words, const Words& more) {
 
 }  // namespace qor::pattern_facts
 
-#endif  // QOR_SANITIZE_PATTERN_FACTS_H_
+#endif  // QOR_SANITIZE_INTERNAL_PATTERN_FACTS_H_

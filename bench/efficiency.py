@@ -280,9 +280,9 @@ class Bench:
     # 5 and 6
     def large_call(self, mixed_text_command):
         if mixed_text_command is None:
-            for row in ("5", "6"):
-                self.add(row, "warm tools/call of 4 MiB mixed text",
-                         "not measured: bench/mixed_text not built", "", "n/a")
+            for row, measure in (("5", "warm tools/call of 4 MiB mixed text"),
+                                 ("6", "peak resident memory of that process")):
+                self.add(row, measure, "not measured: bench/mixed_text not built", "", "n/a")
             return
         text = mixed_text(mixed_text_command, LARGE_TEXT_BYTES)
         data = tool_call_request(3, text)

@@ -141,10 +141,17 @@ class FoldedWords {
   bool spelled_between(std::string_view text, std::size_t pos, std::size_t end) const {
     if (pos >= text.size()) return false;
     auto byte = static_cast<unsigned char>(text[pos]);
+    // A folding letter takes two or three bytes for one letter; without one
+    // a word spans as many bytes as it has letters.
+    bool ascii = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(pos),
+                             text.begin() + static_cast<std::ptrdiff_t>(end),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     for (std::size_t i = begin_[byte]; i < begin_[byte + 1]; ++i) {
       std::string_view word = words_[ids_[i]];
-      // A folding letter takes two or three bytes for one letter.
-      if (end - pos < word.size() || end - pos > 3 * word.size()) continue;
+      if (ascii ? end - pos != word.size()
+                : end - pos < word.size() || end - pos > 3 * word.size()) {
+        continue;
+      }
       if (folded_word_at(text, pos, word) == end - pos) return true;
     }
     return false;

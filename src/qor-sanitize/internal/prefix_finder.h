@@ -108,9 +108,12 @@ class PrefixFinder {
       std::size_t start;
       std::size_t body_start;
       if (fold) {
-        start = folded_word_ending_at(text, pos, at, spelled.substr(0, anchor));
+        // Forwards first: words that share the letters before their anchor
+        // ("http" of each URL) mostly part after it.
         std::size_t rest = folded_word_at(text, at, spelled.substr(anchor));
-        if (start == std::string_view::npos || rest == 0) return std::string_view::npos;
+        if (rest == 0) return std::string_view::npos;
+        start = folded_word_ending_at(text, pos, at, spelled.substr(0, anchor));
+        if (start == std::string_view::npos) return std::string_view::npos;
         body_start = at + rest;
       } else {
         if (at < pos + anchor) return std::string_view::npos;

@@ -27,4 +27,4 @@ skill=$(instructions QOR_COMPANION_SKILL=qor-debugging QOR_COMPANION_SKILL_REF=c
 printf '%-40s %14s\n' "cold initialize" "instructions"
 printf '%-40s %14d\n' "plain" "$plain"
 printf '%-40s %14d\n' "with skill qor-debugging + reference" "$skill"
-awk -v p="$plain" -v s="$skill" 'BEGIN { printf "%-40s %14.2f   (goal: at most 1.30)\n", "ratio", s / p }'
+awk -v p="$plain" -v s="$skill" 'BEGIN { printf "%-40s %14.2f   (informative: the goal of 1.30 is on wall time, efficiency row 4b)\n", "ratio", s / p }'

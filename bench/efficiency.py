@@ -19,10 +19,12 @@ load; wall times do, so they are medians of a few runs and informative. The
 per-request counts are differences between two runs of one process, with N
 and with a few requests, so that start-up and first-use costs cancel out.
 
-Nothing is built. The SDK server's packages are installed with `npm ci` when
-they are missing. A missed goal is reported, never failed: the exit status is
-1 only when a measurement is broken (a wrong reply, a server that crashed or
-exited non-zero), 2 on a usage error.
+Nothing is built: the server, bench/mixed_text (which writes row 5's text)
+and bench/sanitize_bench come from the release build. The SDK server's
+packages are installed with `npm ci` when they are missing. A missed goal is
+reported, never failed: the exit status is 1 only when a measurement is
+broken (a wrong reply, a server that crashed or exited non-zero), 2 on a
+usage error.
 
   bench/efficiency.sh [--server PATH] [--rows 1,2,5] [--top 10]
                       [--save after.json] [--before before.json]
@@ -44,9 +46,8 @@ from pathlib import Path
 from callgrind_profile import Callgrind, difference, print_objects, print_top
 from mcp_session import (TOOL_CATALOGUE, BrokenMeasurement, Session, equal_result,
                          exact_reply, expect_initialize, expect_sanitized_echo,
-                         initialize_request, memory_kib, timed_exchange, tool_call_request,
+                         initialize_request, memory_bytes, tool_call_request,
                          tools_list_request, unknown_tool_result)
-from mixed_text import mixed_text
 
 BENCH_DIR = Path(__file__).resolve().parent
 SOURCE_DIR = BENCH_DIR.parent
@@ -206,7 +207,7 @@ class Bench:
             ids = range(next_id, next_id + PIPELINED_BATCH)
             next_id += PIPELINED_BATCH
             data = b"".join(make_request(i) for i in ids)
-            lines, wall, cpu = timed_exchange(session, data, PIPELINED_BATCH)
+            lines, wall, cpu = session.timed_exchange(data, PIPELINED_BATCH)
             for request_id, line in zip(ids, lines):
                 check(line, request_id)
             if batch > 0:
@@ -277,12 +278,17 @@ class Bench:
         return line, elapsed
 
     # 5 and 6
-    def large_call(self):
-        text = mixed_text(LARGE_TEXT_BYTES)
+    def large_call(self, mixed_text_command):
+        if mixed_text_command is None:
+            for row, measure in (("5", "warm tools/call of 4 MiB mixed text"),
+                                 ("6", "peak resident memory of that process")):
+                self.add(row, measure, "not measured: bench/mixed_text not built", "", "n/a")
+            return
+        text = mixed_text(mixed_text_command, LARGE_TEXT_BYTES)
         data = tool_call_request(3, text)
         size_mb = len(data) / 1e6
         ours = self.large_calls([self.server], data, expect_sanitized_echo)
-        wall, cpu, peak_kib, before_kib = ours
+        wall, cpu, peak, before = ours
         rate = size_mb / wall
         self.add("5a", f"warm tools/call, name of {len(text.encode()) / MIB:.0f} MiB mixed text "
                  "(request parsed, name sanitized, reply written)",
@@ -303,11 +309,11 @@ class Bench:
             self.no_ts("5b", "the same against the SDK server")
         self.large_call_instructions(data)
         request_mib = len(data) / MIB
-        peak_mib = peak_kib / 1024
+        peak_mib = peak / MIB
         limit_mib = PEAK_RSS_REQUEST_FACTOR_GOAL * request_mib + PEAK_RSS_ALLOWANCE_MIB
         self.add("6", "peak resident memory of that process",
                  f"{peak_mib:.1f} MiB = {peak_mib / request_mib:.1f}x the request "
-                 f"({before_kib / 1024:.1f} MiB before it)",
+                 f"({before / MIB:.1f} MiB before it)",
                  f"<= {PEAK_RSS_REQUEST_FACTOR_GOAL:.0f}x + {PEAK_RSS_ALLOWANCE_MIB:.0f} MiB "
                  f"= {limit_mib:.1f} MiB", verdict(peak_mib <= limit_mib), peak_mib / request_mib)
 
@@ -340,17 +346,17 @@ class Bench:
         expect_initialize(session.exchange(initialize_request(), 1)[0])
         small_call = session.exchange(tool_call_request(2, UNKNOWN_SHORT_NAME), 1)[0]
         equal_result(unknown_tool_result(UNKNOWN_SHORT_NAME))(small_call, 2)
-        before_kib = memory_kib(session.pid, "VmRSS")
+        before = memory_bytes(session.pid, "VmRSS")
         walls, cpus = [], []
         for call in range(LARGE_CALLS + 1):
-            lines, wall, cpu = timed_exchange(session, data, 1)
+            lines, wall, cpu = session.timed_exchange(data, 1)
             check(lines[0], 3)
             if call > 0:
                 walls.append(wall)
                 cpus.append(cpu)
-        peak_kib = memory_kib(session.pid, "VmHWM")
+        peak = memory_bytes(session.pid, "VmHWM")
         session.close()
-        return statistics.median(walls), statistics.median(cpus), peak_kib, before_kib
+        return statistics.median(walls), statistics.median(cpus), peak, before
 
     # 7
     def adversarial(self, sanitize_bench, benchmark_filter, scratch):
@@ -378,6 +384,15 @@ class Bench:
                  f"{faster} of {len(speedups)} faster; slowest {slowest}: "
                  f"{speedups[slowest]:.2f}x as fast as the reference",
                  "faster on every family", verdict(faster == len(speedups)), speedups[slowest])
+
+
+def mixed_text(command, size_bytes):
+    """The sanitizer benchmark's mixed text, `size_bytes` long less the end
+    of a character that would be cut, as bench/mixed_text writes it."""
+    completed = subprocess.run([str(command), str(size_bytes)], stdout=subprocess.PIPE)
+    if completed.returncode != 0:
+        raise BrokenMeasurement(f"mixed_text exited with status {completed.returncode}")
+    return completed.stdout.decode()
 
 
 REFERENCE_ENGINES = ("re2/", "reference/")
@@ -433,6 +448,13 @@ def machine_load():
     return context if pressure is None else f"{context}, CPU pressure {pressure}%"
 
 
+def bench_program(path, server, name):
+    """`path`, or else the program `name` of bench/ in the server's build;
+    None when it is not there."""
+    program = Path(path or Path(server).parent / "bench" / name)
+    return program if os.access(program, os.X_OK) else None
+
+
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--server", default=str(SOURCE_DIR / "build/release/qor-companion"),
@@ -440,6 +462,9 @@ def parse_arguments():
     parser.add_argument("--sanitize-bench", default=None,
                         help="the sanitizer benchmark (default: bench/sanitize_bench beside "
                              "the server's build)")
+    parser.add_argument("--mixed-text", default=None,
+                        help="the program that writes row 5's text (default: "
+                             "bench/mixed_text beside the server's build)")
     parser.add_argument("--sanitize-filter", default="/4MiB$",
                         help="the --benchmark_filter handed to sanitize_bench")
     parser.add_argument("--rows", default="1,2,3,4,5,6,7",
@@ -462,9 +487,8 @@ def main():
     before = {}
     if arguments.before:
         before = {row["row"]: row for row in json.loads(Path(arguments.before).read_text())["rows"]}
-    sanitize_bench = Path(arguments.sanitize_bench or Path(server).parent / "bench/sanitize_bench")
-    if not os.access(sanitize_bench, os.X_OK):
-        sanitize_bench = None
+    sanitize_bench = bench_program(arguments.sanitize_bench, server, "sanitize_bench")
+    mixed_text_command = bench_program(arguments.mixed_text, server, "mixed_text")
 
     valgrind = shutil.which("valgrind")
     ts_command = None
@@ -477,7 +501,7 @@ def main():
             bench = Bench(server, callgrind, ts_command, arguments.top)
             steps = [("1", bench.start_instructions), ("2", bench.tools_list),
                      ("3", bench.unknown_call), ("4", bench.skill_start),
-                     ("5", bench.large_call),
+                     ("5", lambda: bench.large_call(mixed_text_command)),
                      ("7", lambda: bench.adversarial(sanitize_bench, arguments.sanitize_filter,
                                                     Path(scratch)))]
             for row, step in steps:

@@ -25,6 +25,7 @@ not start).
 """
 
 import argparse
+import itertools
 import os
 import signal
 import subprocess
@@ -33,51 +34,28 @@ import tempfile
 import threading
 import time
 
+from mcp_session import BrokenMeasurement, Session, exact_reply, memory_bytes, on_cpu_ns, request
+
 MB = 1 << 20
 ENVELOPE = ('"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28",'
             '"io.modelcontextprotocol/clientCapabilities":{}}')
-HOSTS_CALL = ('{"jsonrpc":"2.0","id":1,"method":"tools/call",'
-              '"params":{"name":"companion_hosts"}}\n')
-
-
-class BrokenMeasurement(Exception):
-    pass
+HOSTS_CALL = request(1, "tools/call", {"name": "companion_hosts"})
 
 
 class Run:
-    """One server process fed from a file: reply, time and peak memory."""
+    """One server process fed from a file: the start of its reply, the time
+    until it exits and its peak memory."""
 
-    def __init__(self, binary, input_path, env, timeout):
-        self.first_line = b""
-        self.output_bytes = 0
-        self.timed_out = False
-        with open(input_path, "rb") as stdin:
+    def __init__(self, binary, input_path, timeout):
+        with open(input_path, "rb") as requests:
             start = time.monotonic()
-            proc = subprocess.Popen([binary], stdin=stdin, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL, env=env)
-        reader = threading.Thread(target=self._drain, args=(proc.stdout,))
+            session = Session([binary], {}, requests)
+        reader = threading.Thread(target=session.drain)
         reader.start()
-        timer = threading.Timer(timeout, self._kill, args=(proc,))
-        timer.start()
-        _, status, usage = os.wait4(proc.pid, 0)
-        timer.cancel()
+        self.timed_out, self.peak_bytes = session.wait_for_exit(timeout)
         self.seconds = time.monotonic() - start
         reader.join()
-        self.peak_bytes = usage.ru_maxrss * 1024
-        self.exit_status = os.waitstatus_to_exitcode(status)
-
-    def _drain(self, stream):
-        while True:
-            chunk = stream.read(1 << 16)
-            if not chunk:
-                return
-            if len(self.first_line) < 200:
-                self.first_line += chunk[:200]
-            self.output_bytes += len(chunk)
-
-    def _kill(self, proc):
-        self.timed_out = True
-        proc.kill()
+        self.reply_start = session.output_start
 
 
 def write_temp(directory, name, text):
@@ -90,16 +68,16 @@ def write_temp(directory, name, text):
 def expect_reply(run, prefix, what):
     if run.timed_out:
         return False
-    if run.output_bytes and not run.first_line.startswith(prefix.encode()):
-        raise BrokenMeasurement(f"{what}: unexpected reply {run.first_line[:120]!r}")
-    return run.output_bytes > 0
+    if run.reply_start and not run.reply_start.startswith(prefix.encode()):
+        raise BrokenMeasurement(f"{what}: unexpected reply {run.reply_start[:120]!r}")
+    return bool(run.reply_start)
 
 
 def measure_many_keys(args, tmp, rows):
     times = {}
     for megabytes in (1, 4, 16):
         path = write_line(tmp, "keys", megabytes * MB)
-        run = Run(args.binary, path, {}, args.timeout)
+        run = Run(args.binary, path, args.timeout)
         answered = expect_reply(run, '{"jsonrpc":"2.0","id":1,"result":{"tools":', "keys")
         times[megabytes] = run.seconds if answered else None
         figure = f"{run.seconds:.2f} s" if answered else f"no reply in {args.timeout:.0f} s"
@@ -158,7 +136,7 @@ def measure_line_memory(args, tmp, rows):
     for name, shape, size, goal in shapes:
         path = write_line(tmp, shape, size)
         line_bytes = os.path.getsize(path)
-        run = Run(args.binary, path, {}, args.timeout)
+        run = Run(args.binary, path, args.timeout)
         if not expect_reply(run, head, name):
             rows.append((f"peak memory, {name}", f"no reply in {args.timeout:.0f} s",
                          f"<= {goal} x line", False))
@@ -195,15 +173,6 @@ def mixed_requests():
     ]
 
 
-def status_bytes(pid, field):
-    """A memory figure of the process's status file, such as VmRSS or VmHWM."""
-    with open(f"/proc/{pid}/status", encoding="ascii") as status:
-        for line in status:
-            if line.startswith(field + ":"):
-                return int(line.split()[1]) * 1024
-    raise BrokenMeasurement(f"no {field}")
-
-
 def measure_many_requests(args, tmp, rows):
     home = os.path.join(tmp, "home")
     os.makedirs(os.path.join(home, ".ssh"), exist_ok=True)
@@ -218,39 +187,23 @@ def measure_many_requests(args, tmp, rows):
     blocks = -(-total // len(mix))
     expected = blocks * replies_per_block
 
-    proc = subprocess.Popen([args.binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, env=env)
-    replies = [0]
-
-    def feed():
-        for _ in range(blocks):
-            proc.stdin.write(block)
-        proc.stdin.close()
-
-    def count():
-        while True:
-            chunk = proc.stdout.read(1 << 16)
-            if not chunk:
-                return
-            replies[0] += chunk.count(b"\n")
-
-    writer = threading.Thread(target=feed)
-    reader = threading.Thread(target=count)
+    session = Session([args.binary], env)
+    reader = threading.Thread(target=session.drain)
     start = time.monotonic()
-    writer.start()
+    session.send(itertools.repeat(block, blocks), then_close=True)
     reader.start()
     samples = []
-    while proc.poll() is None:
+    while session.process.poll() is None:
         try:
-            samples.append((replies[0], status_bytes(proc.pid, "VmRSS")))
+            samples.append((session.replies, memory_bytes(session.pid, "VmRSS")))
         except (OSError, BrokenMeasurement):
             break
         time.sleep(0.05)
-    writer.join()
+    session.writer.join()
     reader.join()
     seconds = time.monotonic() - start
-    if replies[0] != expected:
-        raise BrokenMeasurement(f"mixed requests: {replies[0]} replies, {expected} expected")
+    if session.replies != expected:
+        raise BrokenMeasurement(f"mixed requests: {session.replies} replies, {expected} expected")
     warm = [rss for done, rss in samples if done <= expected // 10]
     later = [rss for done, rss in samples if done > expected // 10]
     if not warm or not later:
@@ -265,30 +218,17 @@ def measure_many_requests(args, tmp, rows):
                   growth <= MB))
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
 def hosts_run(args, config, timeout):
     """One companion_hosts call: reply, wall and CPU time, peak memory."""
-    proc = subprocess.Popen([args.binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, env={"QOR_SSH_CONFIG": config})
-    reply = []
+    session = Session([args.binary], {"QOR_SSH_CONFIG": config})
     start = time.monotonic()
-    proc.stdin.write(HOSTS_CALL.encode())
-    proc.stdin.flush()
-    reader = threading.Thread(target=lambda: reply.append(proc.stdout.readline()))
-    reader.start()
-    reader.join(timeout)
+    session.send([HOSTS_CALL])
+    replies = session.receive(1, timeout)
     seconds = time.monotonic() - start
-    peak = status_bytes(proc.pid, "VmHWM")
-    cpu = cpu_seconds(proc.pid)
-    proc.kill()
-    reader.join()
-    proc.wait()
-    return (reply[0] if reply else b""), seconds, cpu, peak
+    peak = memory_bytes(session.pid, "VmHWM")
+    cpu = on_cpu_ns(session.pid) / 1e9
+    session.kill()
+    return (replies[0] if replies else b""), seconds, cpu, peak
 
 
 def measure_files(args, tmp, rows):
@@ -303,15 +243,14 @@ def measure_files(args, tmp, rows):
     # The first read of a new sparse file makes the kernel fill 2 GB of page
     # cache with zeros, which any reader pays; the second shows the server.
     cases = [("FIFO", fifo, "", True), ("/dev/zero", "/dev/zero", "", True),
-             ("sparse 2 GB file, first read", sparse, "first\\nlast", False),
-             ("sparse 2 GB file, read again", sparse, "first\\nlast", True)]
+             ("sparse 2 GB file, first read", sparse, "first\nlast", False),
+             ("sparse 2 GB file, read again", sparse, "first\nlast", True)]
     for name, config, aliases, has_goal in cases:
         timeout = args.file_timeout if has_goal else args.timeout
         output, seconds, cpu, peak = hosts_run(args, config, timeout)
-        want = ('{"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"'
-                + aliases + '"}],"isError":false}}\n').encode()
-        if output and output != want:
-            raise BrokenMeasurement(f"{name}: unexpected reply {output[:200]!r}")
+        if output:
+            exact_reply({"content": [{"type": "text", "text": aliases}], "isError": False})(
+                output, 1)
         usage = f"{cpu:.2f} s CPU, peak {peak / MB:.0f} MB"
         if output:
             figure = f"{seconds:.3f} s ({usage})"

@@ -109,19 +109,23 @@ void register_benchmarks() {
       benchmark::RegisterBenchmark(
           benchmark_name(REDACT, text.name, mib).c_str(), [text, mib](benchmark::State& state) {
             std::string input = text.make(mib * MIB);
-            run(state, input, [](const std::string& t) { return qor::redact(t); });
+            run(state, input, [](const std::string& t) { return qor::redact(t, qor::RedactionProfile::DEFAULT); });
           })->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark(
         benchmark_name(SANITIZE, text.name, 4).c_str(), [text](benchmark::State& state) {
           std::string input = text.make(4 * MIB);
-          run(state, input, [](const std::string& t) { return qor::sanitize(t, TOOL_TEXT_LIMIT); });
+          run(state, input, [](const std::string& t) {
+            return qor::sanitize(t, TOOL_TEXT_LIMIT, qor::RedactionProfile::DEFAULT);
+          });
         })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(
         benchmark_name(REFERENCE, text.name, 4).c_str(), [text](benchmark::State& state) {
           std::string input = text.make(4 * MIB);
           qor::bench::prepare_reference();
-          run(state, input, [](const std::string& t) { return qor::bench::reference_redact(t); });
+          run(state, input, [](const std::string& t) {
+            return qor::bench::reference_redact(t, qor::RedactionProfile::DEFAULT);
+          });
         })->Unit(benchmark::kMillisecond);
   }
   for (const Text& text : strict_texts()) {
@@ -227,7 +231,7 @@ class TableReporter : public benchmark::ConsoleReporter {
     std::string input = text.make(4 * MIB);
     std::size_t before = live_bytes;
     peak_bytes = live_bytes;
-    std::string result = qor::sanitize(input, TOOL_TEXT_LIMIT);
+    std::string result = qor::sanitize(input, TOOL_TEXT_LIMIT, qor::RedactionProfile::DEFAULT);
     benchmark::DoNotOptimize(result);
     std::size_t working = peak_bytes - before;
     return static_cast<double>(input.size() + working) / static_cast<double>(input.size());

@@ -65,6 +65,24 @@ constexpr std::array<std::string_view, 6> LOG_MESSAGES = {
 constexpr std::array<std::string_view, 5> WORDS = {
     "deploy", "service", "database", "replica", "config"};
 
+// Sentences in many scripts, for the prose sections.
+constexpr std::array<std::string_view, 14> SENTENCES = {
+    "The deployment finished after the operator restarted the replica set on the second host.",
+    "Die Wartung des Datenbankservers dauert voraussichtlich bis Mitternacht; bitte nichts ändern.",
+    "Le service de réplication a redémarré après une coupure réseau à l’aube.",
+    "El clúster de producción respondió con latencia elevada durante la migración.",
+    "Резервное копирование завершено, но журнал содержит предупреждения о свободном месте.",
+    "Ο διακομιστής επανεκκινήθηκε μετά την ενημέρωση του πυρήνα.",
+    "运维人员正在检查服务器日志，发现磁盘使用率持续升高。",
+    "夜間バッチは正常に終了しましたが、一部のジョブが再試行されました。",
+    "데이터베이스 복제 지연이 오 분을 넘었습니다.",
+    "تمت إعادة تشغيل الخدمة بعد تحديث الإعدادات على الخادم الرئيسي.",
+    "सर्वर पर डिस्क की जगह कम हो रही है, कृपया पुराने लॉग हटाएँ।",
+    "השרת הופעל מחדש לאחר עדכון התצורה.",
+    "ระบบสำรองข้อมูลทำงานเสร็จสมบูรณ์แล้ว",
+    "Deploy done ✅ 🚀 — next window is Friday, 06:00–08:00 UTC.",
+};
+
 std::string vendor_key(Random& random) {
   switch (random.below(5)) {
     case 0: return "ghp_" + random.token(36);
@@ -75,11 +93,18 @@ std::string vendor_key(Random& random) {
   }
 }
 
+// The operands of a chain of `+` are evaluated in no fixed order, so each
+// statement below draws at most one random value: the text must be the same
+// whatever the compiler.
+
 void log_lines(Random& random, std::string& out) {
   for (int i = 0; i < 8; ++i) {
-    out += "2026-12-15T13:" + std::to_string(10 + random.below(50)) + ":" +
-           std::to_string(10 + random.below(50)) + ".123Z INFO  [" +
-           std::string(random.pick(WORDS)) + "] " + std::string(random.pick(LOG_MESSAGES));
+    out += "2026-12-15T13:" + std::to_string(10 + random.below(50));
+    out += ":" + std::to_string(10 + random.below(50));
+    out += ".123Z INFO  [";
+    out += random.pick(WORDS);
+    out += "] ";
+    out += random.pick(LOG_MESSAGES);
     if (random.chance(4)) out += " token=" + random.token(24);
     if (random.chance(2)) out += " using key " + vendor_key(random);
     out += '\n';
@@ -87,14 +112,16 @@ void log_lines(Random& random, std::string& out) {
 }
 
 void shell_transcript(Random& random, std::string& out) {
-  out += "$ kubectl get pods -n " + std::string(random.pick(WORDS)) + "\n";
-  out += "NAME                         READY   STATUS    RESTARTS   AGE\n";
-  out += "api-7c9f8d6b5-x2kqp          1/1     Running   0          3d4h\n";
-  out += "worker-5d8f7c9b4-m7zrt       1/1     Running   2          3d4h\n";
+  out += "$ kubectl get pods -n ";
+  out += random.pick(WORDS);
+  out += "\n"
+         "NAME                         READY   STATUS    RESTARTS   AGE\n"
+         "api-7c9f8d6b5-x2kqp          1/1     Running   0          3d4h\n"
+         "worker-5d8f7c9b4-m7zrt       1/1     Running   2          3d4h\n";
   if (random.chance(30)) out += "$ export DB_PASSWORD=" + random.token(16) + "\n";
   if (random.chance(20)) {
-    out += "$ curl -s -H 'Authorization: Bearer " + random.token(40) +
-           "' https://api.example.com/v2/items?limit=50&access_token=" + random.token(20) + "\n";
+    out += "$ curl -s -H 'Authorization: Bearer " + random.token(40);
+    out += "' https://api.example.com/v2/items?limit=50&access_token=" + random.token(20) + "\n";
   }
   if (random.chance(10)) {
     out += "$ git clone https://deploy:" + random.token(20) + "@git.example.com/app.git\n";
@@ -105,23 +132,28 @@ void shell_transcript(Random& random, std::string& out) {
 }
 
 void json_document(Random& random, std::string& out) {
-  out += "{\n  \"id\": " + std::to_string(random.below(100000)) +
-         ",\n  \"name\": \"" + std::string(random.pick(WORDS)) + "-" + random.token(6) +
-         "\",\n  \"enabled\": true,\n  \"tags\": [\"prod\", \"eu-west-1\"],\n"
+  out += "{\n  \"id\": " + std::to_string(random.below(100000));
+  out += ",\n  \"name\": \"";
+  out += random.pick(WORDS);
+  out += "-" + random.token(6);
+  out += "\",\n  \"enabled\": true,\n  \"tags\": [\"prod\", \"eu-west-1\"],\n"
          "  \"owner\": {\"user\": \"ops\", \"email\": \"ops@example.com\"},\n";
   if (random.chance(30)) out += "  \"password\": \"" + random.token(14) + "\",\n";
   if (random.chance(20)) out += "  \"api_key\": \"" + random.token(32) + "\",\n";
-  out += "  \"description\": \"Handles \\\"batch\\\" jobs for the " +
-         std::string(random.pick(WORDS)) + " tier\"\n}\n";
+  out += "  \"description\": \"Handles \\\"batch\\\" jobs for the ";
+  out += random.pick(WORDS);
+  out += " tier\"\n}\n";
 }
 
 void yaml_document(Random& random, std::string& out) {
-  out += "service:\n  name: " + std::string(random.pick(WORDS)) +
-         "\n  replicas: 3\n  image: registry.example.com/app:1.4.2\n  env:\n"
+  out += "service:\n  name: ";
+  out += random.pick(WORDS);
+  out += "\n  replicas: 3\n  image: registry.example.com/app:1.4.2\n  env:\n"
          "    - name: LOG_LEVEL\n      value: info\n";
   if (random.chance(25)) out += "  password: " + random.token(12) + "\n";
   if (random.chance(15)) {
-    out += "  client_secret: |\n    " + random.token(40) + "\n    " + random.token(40) + "\n";
+    out += "  client_secret: |\n    " + random.token(40);
+    out += "\n    " + random.token(40) + "\n";
   }
   out += "  description: >\n    Folded text that spans\n    a couple of lines.\n";
 }
@@ -146,6 +178,19 @@ void private_key(Random& random, std::string& out) {
   out += "-----BEGIN RSA PRIVATE KEY-----\n";
   for (int i = 0; i < 4; ++i) out += random.token(64) + "\n";
   out += "-----END RSA PRIVATE KEY-----\n";
+}
+
+// A paragraph of a few sentences, now and then with a credential mentioned
+// in passing or a pasted zero-width space.
+void prose(Random& random, std::string& out) {
+  std::size_t sentences = 3 + random.below(4);
+  for (std::size_t i = 0; i < sentences; ++i) {
+    if (i > 0) out += ' ';
+    out += random.pick(SENTENCES);
+  }
+  if (random.chance(10)) out += " Temporary password: " + random.token(12);
+  if (random.chance(5)) out += " Ask\u200Bthe on-call engineer before\u00A0restarting.";
+  out += "\n\n";
 }
 
 std::string secret_run(std::size_t chars) { return fill("", "SECRET_", "", chars); }
@@ -221,7 +266,7 @@ std::string mixed_text(std::size_t chars) {
   std::size_t have = 0;
   while (have < chars) {
     std::string section;
-    switch (random.below(7)) {
+    switch (random.below(8)) {
       case 0: log_lines(random, section); break;
       case 1: shell_transcript(random, section); break;
       case 2: json_document(random, section); break;
@@ -232,7 +277,7 @@ std::string mixed_text(std::size_t chars) {
         if (random.chance(10)) {
           private_key(random, section);
         } else {
-          log_lines(random, section);
+          prose(random, section);
         }
     }
     have += utf8::count_chars(section);

@@ -13,7 +13,10 @@
 
 namespace qor::bench {
 
-// Logs, shell transcripts, JSON, YAML, .env files and HTTP headers.
+// Logs, shell transcripts, JSON, YAML, .env files, HTTP headers, private
+// keys and prose in many scripts: the text tools and files hand back, with
+// fake secrets in it. Also the text of the efficiency benchmark's large
+// request (see mixed_text_main.cc).
 std::string mixed_text(std::size_t chars);
 
 struct Family {

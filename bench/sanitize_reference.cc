@@ -2,67 +2,103 @@
 
 #include <re2/re2.h>
 
+#include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
-#include "qor-sanitize/pattern_syntax.h"
-#include "qor-sanitize/rules.h"
+#include "qor-sanitize/internal/pattern_syntax.h"
+#include "qor-sanitize/internal/rules.h"
+#include "qor-sanitize/internal/strict_rules.h"
 
 namespace qor::bench {
 namespace {
 
 struct ReferencePass {
-  const Rule& rule;
-  std::string_view rewrite;
-  std::string_view mode;  // extra flags: the YAML header is matched per line
+  std::string pattern;  // RE2 syntax
+  std::string rewrite;
 };
 
-std::vector<ReferencePass> passes() {
+// A rule in RE2 syntax with RE2's own (ASCII) word boundaries, its flags
+// holding for it alone.
+std::string re2_syntax(const Rule& rule) {
+  Expected<Re2Pattern, PatternError> translated = translate_pattern(rule.pattern());
+  if (!translated) std::abort();
+  std::string pattern = translated->leading_word_boundary ? "\\b" : "";
+  pattern += translated->body;
+  if (translated->trailing_word_boundary) pattern += "\\b";
+  if (translated->flags.empty()) return pattern;
+  // "(?i)" becomes "(?i:...)".
+  std::string flags = translated->flags.substr(0, translated->flags.size() - 1);
+  return flags + ":" + pattern + ")";
+}
+
+// A rule's replacement, or for one with a rewrite of its own the
+// replacement that its rewrite gives most matches.
+std::string plain_rewrite(const Rule& rule) {
+  if (&rule == &JSON_STRING_FIELD) return "\\1\\2\"[REDACTED]\"";
+  if (&rule == &LABELLED_SECRET || &rule == &ENV_SECRET) return "\\1\\2[REDACTED]";
+  if (rule.replacement().empty() && &rule != &INVISIBLE_CHARS) return "[REDACTED]";
+  return std::string(rule.replacement());
+}
+
+ReferencePass reference_pass(const Pass& pass) {
+  if (pass.rules().size() == 1) {
+    return {re2_syntax(pass.rules()[0]), plain_rewrite(pass.rules()[0])};
+  }
+  std::string alternation;
+  for (const Rule& rule : pass.rules()) {
+    if (!alternation.empty()) alternation += "|";
+    alternation += "(?:" + re2_syntax(rule) + ")";
+  }
+  return {alternation, "[REDACTED]"};
+}
+
+std::vector<ReferencePass> passes(RedactionProfile profile) {
   std::vector<ReferencePass> all = {
-      {INVISIBLE_CHARS, "", ""},
-      {YAML_BLOCK_HEADER, "\\0", "(?m)"},
-      {JSON_STRING_FIELD, "\\1\\2\"[REDACTED]\"", ""},
+      reference_pass(INVISIBLE_PASS),
+      {"(?m)" + re2_syntax(YAML_BLOCK_HEADER), "\\0"},
   };
-  for (const ReplacingPass& pass : REPLACING_PASSES) all.push_back({*pass.rule, pass.rewrite, ""});
+  for (const Pass& pass : default_passes()) all.push_back(reference_pass(pass));
+  if (profile == RedactionProfile::STRICT) {
+    for (const Pass& pass : strict_passes()) all.push_back(reference_pass(pass));
+  }
   return all;
 }
 
-// The rule in RE2 syntax with RE2's own (ASCII) word boundaries.
-std::string plain_re2_pattern(const ReferencePass& pass) {
-  std::optional<Re2Pattern> translated = translate_pattern(pass.rule.pattern());
-  if (!translated) throw std::logic_error(std::string(pass.rule.label()));
-  std::string pattern = std::string(pass.mode) + translated->flags;
-  if (translated->leading_word_boundary) pattern += "\\b";
-  pattern += translated->body;
-  if (translated->trailing_word_boundary) pattern += "\\b";
-  return pattern;
+struct Program {
+  std::unique_ptr<RE2> re;
+  std::string rewrite;
+};
+
+std::vector<Program> compile(RedactionProfile profile) {
+  RE2::Options options;
+  options.set_log_errors(false);
+  options.set_max_mem(int64_t{64} << 20);  // as much as the sanitizer's rules get
+  std::vector<Program> programs;
+  for (ReferencePass& pass : passes(profile)) {
+    programs.push_back({std::make_unique<RE2>(pass.pattern, options), std::move(pass.rewrite)});
+    if (!programs.back().re->ok()) std::abort();
+  }
+  return programs;
 }
 
-const std::vector<std::unique_ptr<RE2>>& programs() {
-  static const std::vector<std::unique_ptr<RE2>> compiled = [] {
-    std::vector<std::unique_ptr<RE2>> result;
-    RE2::Options options;
-    options.set_log_errors(false);
-    options.set_max_mem(int64_t{64} << 20);  // as much as the sanitizer's rules get
-    for (const ReferencePass& pass : passes()) {
-      result.push_back(std::make_unique<RE2>(plain_re2_pattern(pass), options));
-      if (!result.back()->ok()) throw std::logic_error(std::string(pass.rule.label()));
-    }
-    return result;
-  }();
-  return compiled;
+const std::vector<Program>& programs(RedactionProfile profile) {
+  static const std::vector<Program> by_default = compile(RedactionProfile::DEFAULT);
+  static const std::vector<Program> strict = compile(RedactionProfile::STRICT);
+  return profile == RedactionProfile::STRICT ? strict : by_default;
 }
 
 }  // namespace
 
-void prepare_reference() { programs(); }
+void prepare_reference() {
+  programs(RedactionProfile::DEFAULT);
+  programs(RedactionProfile::STRICT);
+}
 
-std::string reference_redact(std::string_view text) {
+std::string reference_redact(std::string_view text, RedactionProfile profile) {
   std::string result(text);
-  static const std::vector<ReferencePass> all = passes();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    RE2::GlobalReplace(&result, *programs()[i], all[i].rewrite);
+  for (const Program& program : programs(profile)) {
+    RE2::GlobalReplace(&result, *program.re, program.rewrite);
   }
   return result;
 }

@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::optional<qor::JsonDocument> document = qor::parse_json(text);
+  qor::Expected<qor::JsonDocument, qor::NotJson> document = qor::parse_json(text);
   std::optional<qor::JsonValue> expected = qor::reference_parse_json(text);
   if (document.has_value() != expected.has_value()) std::abort();
   if (!document) return 0;

@@ -199,7 +199,7 @@ struct Expectation {
 
 Expectation expectation_for(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
-  std::optional<qor::JsonDocument> message = qor::parse_json(qor::trim_white_space(line));
+  qor::Expected<qor::JsonDocument, qor::NotJson> message = qor::parse_json(qor::trim_white_space(line));
   Expectation expected;
   if (!message) return expected;
   qor::JsonView root = message->root();

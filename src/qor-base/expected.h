@@ -1,12 +1,22 @@
-// The one way an operation of the server fails: Expected<T, E> holds either
-// the value or the error that says why there is none. Nothing throws past
-// its caller. Absence that is not a failure (an unset variable, a line that
-// gets no reply) is a std::optional instead.
+// The one way an operation of the server fails, and the rule for all code
+// of the product:
 //
-// It is the part of C++23's std::expected that the server uses: test it with
-// `if (result)`, read the value with `*result` or `result->`, the error with
-// `result.error()`. and_then and transform chain steps so that an error
-// passes through them untouched. A value and an error both convert
+// - A failure that has a reason returns Expected<T, E>: the value, or the
+//   error E that says why there is none. E is a type of the failing unit
+//   (ErrorMessage for the loaders, or_error.h); an empty struct when its
+//   name is the whole reason.
+// - std::optional is for "there is none" that is no failure: an unset
+//   variable, a line that gets no reply, no next match.
+// - Nothing throws. A state that only a programming error can reach (a
+//   built-in pattern that does not compile) aborts, naming what broke;
+//   the standard library's std::bad_alloc ends the process quietly.
+// - No status with an out-parameter, and no error that is made and dropped
+//   unread except where the unit's header says why.
+//
+// Expected is the part of C++23's std::expected that the server uses: test
+// it with `if (result)`, read the value with `*result` or `result->`, the
+// error with `result.error()`. and_then and transform chain steps so that an
+// error passes through them untouched. A value and an error both convert
 // implicitly, so a function fails with `return SomeError{...};`.
 // Expected<void, E> is success or an error.
 #ifndef QOR_BASE_EXPECTED_H_

@@ -25,7 +25,7 @@ bool answer_line(std::string_view line, std::string& buffer, const JsonFlush& wr
   if (text.empty()) return true;
   // The reader takes nothing but well-formed UTF-8, and the white space
   // trimmed off is well-formed too, so only a line it refuses needs a look.
-  std::optional<JsonDocument> message = parse_json(text);
+  Expected<JsonDocument, NotJson> message = parse_json(text);
   if (!message) return is_valid_utf8(line);
   std::optional<RpcReply> reply = handle_message(message->root(), read_settings());
   if (!reply) return true;

@@ -34,6 +34,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "qor-base/expected.h"
+#include "qor-base/lifetime_bound.h"
+
 namespace qor {
 
 using JsonValue = nlohmann::ordered_json;
@@ -135,6 +138,11 @@ struct JsonMember {
   JsonView value;
 };
 
+// Why parse_json gives no document: the text is not exactly one JSON text
+// that keeps the rules above. Where it breaks them is of no use to a caller,
+// which drops such a text whole.
+struct NotJson {};
+
 // A parsed JSON text. Movable; views into it move along.
 class JsonDocument {
  public:
@@ -142,10 +150,10 @@ class JsonDocument {
   JsonDocument& operator=(JsonDocument&&) noexcept;
   ~JsonDocument();
 
-  JsonView root() const { return JsonView(nodes_.get()); }
+  JsonView root() const QOR_LIFETIME_BOUND { return JsonView(nodes_.get()); }
 
  private:
-  friend std::optional<JsonDocument> parse_json(std::string_view text);
+  friend Expected<JsonDocument, NotJson> parse_json(std::string_view text);
   JsonDocument(std::unique_ptr<JsonNode[]> nodes, std::unique_ptr<char[]> decoded);
 
   std::unique_ptr<JsonNode[]> nodes_;
@@ -153,12 +161,12 @@ class JsonDocument {
   std::unique_ptr<char[]> decoded_;
 };
 
-// Returns the document, or nothing when `text` is not exactly one JSON text.
+// Returns the document, or NotJson when `text` is not exactly one JSON text.
 // The document views `text`, so a temporary string cannot be parsed.
-std::optional<JsonDocument> parse_json(std::string_view text);
+Expected<JsonDocument, NotJson> parse_json(std::string_view text QOR_LIFETIME_BOUND);
 template <typename Text>
   requires std::same_as<Text, std::string>
-std::optional<JsonDocument> parse_json(Text&& text) = delete;
+Expected<JsonDocument, NotJson> parse_json(Text&& text) = delete;
 
 // The same value as a JsonValue, for code that builds on it.
 JsonValue to_json_value(JsonView value);

@@ -351,9 +351,9 @@ class Reader {
 
 }  // namespace
 
-std::optional<JsonDocument> parse_json(std::string_view text) {
+Expected<JsonDocument, NotJson> parse_json(std::string_view text) {
   Reader reader(text);
-  if (!reader.read()) return std::nullopt;
+  if (!reader.read()) return NotJson{};
   return JsonDocument(reader.take_nodes(), reader.take_decoded());
 }
 

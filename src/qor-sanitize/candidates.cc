@@ -1,25 +1,64 @@
-#include "qor-sanitize/candidates.h"
+#include "qor-sanitize/internal/candidates.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
+#include "qor-sanitize/internal/folded_text.h"
+#include "qor-sanitize/internal/pattern_facts.h"
+#include "qor-sanitize/internal/prefix_finder.h"
+#include "qor-sanitize/internal/rules.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {
 
-using namespace std::string_view_literals;
+namespace facts = pattern_facts;
 
 constexpr std::size_t NPOS = std::string_view::npos;
 
-// Under "(?i)" RE2 folds exactly two non-ASCII characters onto ASCII letters.
-constexpr std::string_view LONG_S = "\u017F";  // s
-constexpr std::string_view KELVIN = "\u212A";  // k
-
 unsigned char byte_at(std::string_view text, std::size_t i) {
   return static_cast<unsigned char>(text[i]);
+}
+
+std::optional<Candidate> at(std::string_view text, std::size_t start) {
+  return Candidate{start, start + utf8::char_length_at(text, start)};
+}
+
+// The ASCII characters outside a class as a ByteSet.
+constexpr ByteSet byte_set_outside(const facts::CharClass& chars) {
+  facts::CharClass outside;
+  for (char32_t c = 0; c < 0x80; ++c) {
+    if (!chars.contains(static_cast<char>(c))) outside.add(c);
+  }
+  return facts::ascii_byte_set(outside);
+}
+
+// Byte length of the character at `pos` when `chars` holds it: an ASCII
+// member, or a folding letter the class folds to; 0 otherwise. Other
+// non-ASCII characters count only when the class may hold any of them.
+std::size_t char_in_class_at(std::string_view text, std::size_t pos, const facts::CharClass& chars) {
+  if (pos >= text.size()) return 0;
+  unsigned char c = byte_at(text, pos);
+  if (c < 0x80) return chars.contains(static_cast<char>(c)) ? 1 : 0;
+  std::string_view rest = text.substr(pos);
+  if ((chars.has_long_s() && rest.starts_with(LONG_S)) ||
+      (chars.has_kelvin() && rest.starts_with(KELVIN)) || chars.has_other_non_ascii()) {
+    return utf8::char_length_at(text, pos);
+  }
+  return 0;
+}
+
+// The same for the character that ends at `end`, not before `from`.
+std::size_t char_in_class_before(std::string_view text, std::size_t from, std::size_t end,
+                                 const facts::CharClass& chars) {
+  if (end <= from) return 0;
+  unsigned char last = byte_at(text, end - 1);
+  if (last < 0x80) return chars.contains(static_cast<char>(last)) ? 1 : 0;
+  std::size_t start = utf8::previous_char_start(text, end);
+  if (start < from) return 0;
+  return char_in_class_at(text, start, chars) == end - start ? end - start : 0;
 }
 
 // The end of the run of `byte` that starts at `pos` (`pos` itself when the
@@ -37,44 +76,6 @@ std::size_t run_end(std::string_view text, std::size_t pos, char byte) {
   return pos;
 }
 
-// Length of the text at `i` that spells `word` (lower-case ASCII) under
-// simple case folding, or 0.
-std::size_t folded_word_at(std::string_view text, std::size_t i, std::string_view word) {
-  std::size_t start = i;
-  for (char letter : word) {
-    if (i >= text.size()) return 0;
-    if (ascii_lower(text[i]) == letter) {
-      ++i;
-    } else if (letter == 's' && text.substr(i).starts_with(LONG_S)) {
-      i += LONG_S.size();
-    } else if (letter == 'k' && text.substr(i).starts_with(KELVIN)) {
-      i += KELVIN.size();
-    } else {
-      return 0;
-    }
-  }
-  return i - start;
-}
-
-// First position at or after `pos` where `word` starts under case folding;
-// `first` holds the bytes its first letter can start with.
-std::size_t find_folded_word(std::string_view text, std::size_t pos, std::string_view word,
-                             const ByteSet& first) {
-  for (std::size_t i = first.find_in(text, pos); i != NPOS; i = first.find_in(text, i + 1)) {
-    if (folded_word_at(text, i, word) != 0) return i;
-  }
-  return NPOS;
-}
-
-std::optional<Candidate> at(std::string_view text, std::size_t start) {
-  return Candidate{start, start + utf8::char_length_at(text, start)};
-}
-
-// The folding letters that stand for ASCII letters under "(?i)", at `pos`.
-bool is_folding_letter_at(std::string_view text, std::size_t pos) {
-  return text.substr(pos).starts_with(LONG_S) || text.substr(pos).starts_with(KELVIN);
-}
-
 // Start of the run of white space that ends at `end`.
 std::size_t white_space_run_start(std::string_view text, std::size_t end) {
   // Most separators follow a visible ASCII character, which is never white
@@ -84,26 +85,19 @@ std::size_t white_space_run_start(std::string_view text, std::size_t end) {
   return end;
 }
 
-// Byte length of the character ending at `end` when it is an ASCII
-// character that `accepts`, or a folding letter; 0 otherwise.
-template <typename Accepts>
-std::size_t name_char_before(std::string_view text, std::size_t end, Accepts accepts) {
-  if (end == 0) return 0;
-  unsigned char last = byte_at(text, end - 1);
-  if (last < 0x80) return accepts(last) ? 1 : 0;
-  std::size_t start = utf8::previous_char_start(text, end);
-  return is_folding_letter_at(text, start) ? end - start : 0;
-}
-
 // The next "=" or ":" at or after `pos`, with the start of the white space
-// before it: where a label or name that it follows must end.
+// before it: where a label or name that it follows must end. Both rules
+// that read names before a separator take the same ones.
 struct Separator {
   std::size_t at;
   std::size_t name_end;
 };
 
+constexpr std::string_view SEPARATOR_PART = facts::part(facts::group(LABELLED_SECRET.pattern(), 2), 1);
+static_assert(SEPARATOR_PART == facts::part(facts::group(ENV_SECRET.pattern(), 2), 1));
+
 std::optional<Separator> next_separator(std::string_view text, std::size_t pos) {
-  static constexpr ByteSet SEPARATORS("=:");
+  static constexpr ByteSet SEPARATORS = facts::ascii_byte_set(facts::chars_of(SEPARATOR_PART, false));
   std::size_t at = SEPARATORS.find_in(text, pos);
   if (at == NPOS) return std::nullopt;
   return Separator{at, white_space_run_start(text, at)};
@@ -115,182 +109,272 @@ std::optional<Separator> separator_after(std::string_view text, const Separator&
   return next_separator(text, run_end(text, separator.at + 1, text[separator.at]));
 }
 
-bool is_json_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool is_label_char(unsigned char c) { return is_ascii_letter(c) || c == '_' || c == '-'; }
-bool is_env_name_char(unsigned char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
-
-// The longest LABELLED_SECRET label, "client-key-data", in characters.
-constexpr std::size_t LONGEST_LABEL = 15;
-
-// `name` in lower-case ASCII, the folding letters read as the letters they
-// stand for, and without the characters in `dropped`.
-std::string folded_name(std::string_view name, std::string_view dropped) {
-  std::string folded;
-  for (std::size_t i = 0; i < name.size(); i += utf8::char_length_at(name, i)) {
-    if (name.substr(i).starts_with(LONG_S)) {
-      folded.push_back('s');
-    } else if (name.substr(i).starts_with(KELVIN)) {
-      folded.push_back('k');
-    } else if (dropped.find(name[i]) == std::string_view::npos) {
-      folded.push_back(ascii_lower(name[i]));
+// The words of a rule that folds case (lower case) grouped by the bytes
+// their first letter can start with: either case, and the lead byte of a
+// folding letter.
+class FoldedWords {
+ public:
+  constexpr explicit FoldedWords(const facts::Words& words) : words_(words) {
+    std::size_t placed = 0;
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      begin_[byte] = static_cast<std::uint16_t>(placed);
+      for (std::size_t i = 0; i < words.count; ++i) {
+        if (may_start(words[i][0], static_cast<unsigned char>(byte))) {
+          ids_[placed++] = static_cast<std::uint8_t>(i);
+        }
+      }
     }
+    begin_[256] = static_cast<std::uint16_t>(placed);
   }
-  return folded;
+
+  // The byte length of the word spelled at `pos`, the first found, or 0.
+  std::size_t spelled_at(std::string_view text, std::size_t pos) const {
+    if (pos >= text.size()) return 0;
+    auto byte = static_cast<unsigned char>(text[pos]);
+    for (std::size_t i = begin_[byte]; i < begin_[byte + 1]; ++i) {
+      if (std::size_t length = folded_word_at(text, pos, words_[ids_[i]])) return length;
+    }
+    return 0;
+  }
+
+  // Whether a word is spelled from `pos` to exactly `end`.
+  bool spelled_between(std::string_view text, std::size_t pos, std::size_t end) const {
+    if (pos >= text.size()) return false;
+    auto byte = static_cast<unsigned char>(text[pos]);
+    // A folding letter takes two or three bytes for one letter; without one
+    // a word spans as many bytes as it has letters.
+    bool ascii = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(pos),
+                             text.begin() + static_cast<std::ptrdiff_t>(end),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    for (std::size_t i = begin_[byte]; i < begin_[byte + 1]; ++i) {
+      std::string_view word = words_[ids_[i]];
+      if (ascii ? end - pos != word.size()
+                : end - pos < word.size() || end - pos > 3 * word.size()) {
+        continue;
+      }
+      if (folded_word_at(text, pos, word) == end - pos) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr bool may_start(char letter, unsigned char byte) {
+    if (static_cast<unsigned char>(letter) == byte) return true;
+    if (letter >= 'a' && letter <= 'z' && static_cast<unsigned char>(letter - 'a' + 'A') == byte) {
+      return true;
+    }
+    return (letter == 's' && byte == static_cast<unsigned char>(LONG_S[0])) ||
+           (letter == 'k' && byte == static_cast<unsigned char>(KELVIN[0]));
+  }
+
+  facts::Words words_;
+  std::array<std::uint16_t, 257> begin_{};
+  std::array<std::uint8_t, 3 * facts::Words::CAPACITY> ids_{};
+};
+
+// ---------------------------------------------------------------------------
+// LABELLED_SECRET
+
+constexpr facts::Words LABELS = facts::words(facts::group(LABELLED_SECRET.pattern(), 1), true);
+static_assert(LABELS.whole && !LABELS.overflow);
+constexpr FoldedWords LABELS_BY_FIRST_BYTE(LABELS);
+constexpr facts::CharClass LABEL_CHARS =
+    facts::chars_of(facts::group(LABELLED_SECRET.pattern(), 1), true);
+
+// ---------------------------------------------------------------------------
+// ENV_SECRET: a name of parts joined by "_", one of which is a word of the
+// rule.
+
+constexpr std::string_view ENV_NAME = facts::group(ENV_SECRET.pattern(), 1);
+constexpr facts::CharClass ENV_NAME_CHARS = facts::chars_of(ENV_NAME, true);
+
+// A name holds one of the rule's words when it holds one of those that
+// hold no other.
+constexpr facts::Words ENV_WORDS = facts::core_words(facts::words(facts::part(ENV_NAME, 1), true));
+static_assert(ENV_WORDS.count > 0 && !ENV_WORDS.overflow);
+
+// The first letters of the words, in both cases, with the lead byte of a
+// folding letter.
+constexpr std::array<bool, 256> first_bytes_of(const facts::Words& words) {
+  std::array<bool, 256> first{};
+  for (std::size_t i = 0; i < words.count; ++i) {
+    char c = words[i][0];
+    first[static_cast<unsigned char>(c)] = true;
+    if (c >= 'a' && c <= 'z') first[static_cast<unsigned char>(c - 'a' + 'A')] = true;
+    if (c == 's') first[static_cast<unsigned char>(LONG_S[0])] = true;
+    if (c == 'k') first[static_cast<unsigned char>(KELVIN[0])] = true;
+  }
+  return first;
 }
 
-// Whether `word` spells a LABELLED_SECRET label, its optional "_" or "-"
-// left out.
-bool is_secret_label(std::string_view word) {
-  static constexpr ByteSet FIRST_LETTERS("aAcCpPsStT\xC5");  // 0xC5 leads the long s
-  if (word.size() < 3 || !FIRST_LETTERS.contains(word[0])) return false;
-  static constexpr std::string_view LABELS[] = {
-      "password", "passwd",     "pwd",          "passphrase", "secret",    "token",
-      "apikey",   "accesskey",  "authorization", "authtoken",  "clientsecret",
-      "credential", "cookie",   "setcookie",    "clientkey",  "clientkeydata"};
-  std::string folded = folded_name(word, "-_");
-  return std::find(std::begin(LABELS), std::end(LABELS), folded) != std::end(LABELS);
-}
+constexpr FoldedWords ENV_WORDS_BY_FIRST_BYTE(ENV_WORDS);
 
-// Whether an ENV_SECRET name can hold one of the rule's words.
+// Whether a name can hold one of the rule's words: one pass over the name,
+// which spells only the words that can start at each byte.
 bool may_hold_secret_word(std::string_view name) {
-  static constexpr std::string_view WORDS[] = {"secret",     "token",       "passw",
-                                               "passphrase", "apikey",      "api_key",
-                                               "access_key", "private_key", "credential"};
-  if (name.size() < 5) return false;  // "token", the shortest word
-  std::string folded = folded_name(name, "");
-  for (std::string_view word : WORDS) {
-    if (folded.find(word) != std::string::npos) return true;
+  if (name.size() < ENV_WORDS.shortest()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (ENV_WORDS_BY_FIRST_BYTE.spelled_at(name, i) != 0) return true;
   }
   return false;
 }
 
-bool is_scheme_char(unsigned char c) {
-  return is_ascii_letter(c) || is_ascii_digit(c) || c == '+' || c == '.' || c == '-';
+// ---------------------------------------------------------------------------
+// URL_USERINFO: a scheme of a letter and then scheme characters, "://", the
+// user information, and "@".
+
+constexpr std::string_view SCHEME = facts::group(URL_USERINFO.pattern(), 1);
+constexpr bool URL_FOLDS = facts::folds_case(URL_USERINFO.pattern());
+// Part 0 is the "\b".
+constexpr facts::CharClass SCHEME_FIRST = facts::chars_of(facts::part(SCHEME, 1), URL_FOLDS);
+constexpr facts::CharClass SCHEME_CHARS = facts::chars_of(facts::part(SCHEME, 2), URL_FOLDS);
+constexpr facts::Words SCHEME_END = facts::words(facts::after_part(SCHEME, 2), URL_FOLDS);
+static_assert(SCHEME_END.whole && SCHEME_END.count == 1 && SCHEME_END[0].size() > 1);
+constexpr facts::CharClass USERINFO_CHARS =
+    facts::chars_of(facts::group(URL_USERINFO.pattern(), 2), URL_FOLDS);
+constexpr facts::Words USERINFO_END = facts::words(facts::group(URL_USERINFO.pattern(), 3), false);
+static_assert(USERINFO_END.whole && USERINFO_END.count == 1 && USERINFO_END[0].size() == 1);
+
+// Whether the user information after the scheme's end at `end` can be
+// followed by its end mark: it runs to the first character outside its
+// class (checked here for ASCII only, which can only keep more candidates).
+bool has_userinfo_at(std::string_view text, std::size_t end) {
+  static constexpr ByteSet USERINFO_STOPS = byte_set_outside(USERINFO_CHARS);
+  std::size_t stop = USERINFO_STOPS.find_in(text, end);
+  return stop != NPOS && stop > end && text[stop] == USERINFO_END[0][0];
 }
 
-// Byte length of a scheme character (a folding letter counts) ending at `end`.
-std::size_t scheme_char_before(std::string_view text, std::size_t pos, std::size_t end) {
-  if (end > pos && is_scheme_char(byte_at(text, end - 1))) return 1;
-  for (std::string_view letter : {LONG_S, KELVIN}) {
-    if (end >= pos + letter.size() && text.substr(0, end).ends_with(letter)) return letter.size();
-  }
-  return 0;
+// ---------------------------------------------------------------------------
+// BEARER_TOKEN and BASIC_CREDENTIALS: a scheme word, white space, and
+// credentials of at least so many characters from a class.
+
+struct SchemeWord {
+  facts::Words word;
+  facts::CharClass credentials;
+  std::size_t min_credentials;
+};
+
+constexpr SchemeWord scheme_word_of(const Rule& rule) {
+  std::string_view pattern = rule.pattern();
+  bool fold = facts::folds_case(pattern);
+  // The credentials follow group 2, the white space.
+  std::string_view rest = facts::after_part(facts::body(pattern), 2);
+  return {facts::words(facts::group(pattern, 1), fold), facts::chars_of(rest, fold),
+          facts::min_chars(rest)};
 }
 
-bool is_scheme_letter_at(std::string_view text, std::size_t i) {
-  return is_ascii_letter(byte_at(text, i)) || is_folding_letter_at(text, i);
-}
-
-// Whether the user information after "://" at `colon` can end in "@": it
-// runs to the first "/", "@" or white space (checked here for ASCII only,
-// which can only keep more candidates).
-bool has_userinfo_at(std::string_view text, std::size_t colon) {
-  static constexpr ByteSet USERINFO_ENDS("/@ \t\n\v\f\r");
-  std::size_t end = USERINFO_ENDS.find_in(text, colon + 3);
-  return end != NPOS && end > colon + 3 && text[end] == '@';
-}
-
-bool follows_non_word(std::string_view text, std::size_t i) {
-  return i == 0 || !is_word_char(utf8::decode_at(text, utf8::previous_char_start(text, i)));
-}
-
-// Whether the eight characters at `pos` that the shortest credentials take
-// are all in `token_chars` (ASCII) or folding letters, which "(?i)" lets
-// stand for the ASCII letters of the set.
-bool has_credentials_at(std::string_view text, std::size_t pos, const ByteSet& token_chars) {
-  for (int chars = 0; chars < 8; ++chars) {
-    if (pos == text.size()) return false;
-    if (token_chars.contains(text[pos])) {
-      ++pos;
-    } else if (is_folding_letter_at(text, pos)) {
-      pos += utf8::char_length_at(text, pos);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The next place at or after `pos` where `scheme` (lower case, starting
-// with "b") is followed by white space and then by credentials.
+// The next place at or after `pos` where the scheme word is followed by
+// white space and then by credentials.
 std::optional<Candidate> next_scheme_word(std::string_view text, std::size_t pos,
-                                          std::string_view scheme, const ByteSet& token_chars) {
-  static constexpr ByteSet FIRST("bB");
-  for (std::size_t start = find_folded_word(text, pos, scheme, FIRST); start != NPOS;
-       start = find_folded_word(text, start + 1, scheme, FIRST)) {
-    std::size_t token = start + folded_word_at(text, start, scheme);
+                                          const SchemeWord& scheme, const ByteSet& first) {
+  std::string_view word = scheme.word[0];
+  for (std::size_t start = first.find_in(text, pos); start != NPOS;
+       start = first.find_in(text, start + 1)) {
+    std::size_t length = folded_word_at(text, start, word);
+    if (length == 0) continue;
+    std::size_t token = start + length;
     std::size_t blanks = 0;
-    for (std::size_t length = white_space_at(text, token); length != 0;
-         length = white_space_at(text, token)) {
-      token += length;
+    for (std::size_t space = white_space_at(text, token); space != 0;
+         space = white_space_at(text, token)) {
+      token += space;
       ++blanks;
     }
-    if (blanks != 0 && has_credentials_at(text, token, token_chars)) return at(text, start);
+    if (blanks == 0) continue;
+    std::size_t chars = 0;
+    while (chars < scheme.min_credentials) {
+      std::size_t next = char_in_class_at(text, token, scheme.credentials);
+      if (next == 0) break;
+      token += next;
+      ++chars;
+    }
+    if (chars == scheme.min_credentials) return at(text, start);
   }
   return std::nullopt;
 }
 
-// The start of the vendor prefix whose first "-" or "_", or leading "A",
-// is at `anchor`; NPOS when there is none. The byte before the anchor tells
-// the prefixes apart, so one of them is checked.
-std::size_t vendor_prefix_start(std::string_view text, std::size_t anchor) {
-  auto spelled_at = [text](std::size_t start, std::string_view prefix) {
-    return text.substr(start).starts_with(prefix) ? start : NPOS;
-  };
-  // The prefix that ends at the anchor.
-  auto ending_at_anchor = [&](std::string_view prefix) {
-    return anchor + 1 >= prefix.size() ? spelled_at(anchor + 1 - prefix.size(), prefix) : NPOS;
-  };
-  auto one_of = [](char c, std::string_view set) { return set.find(c) != std::string_view::npos; };
-  if (text[anchor] == 'A') {
-    for (std::string_view prefix : {"AKIA", "ASIA", "AIza"}) {
-      if (spelled_at(anchor, prefix) != NPOS) return anchor;
-    }
-    return NPOS;
+// The bytes a folded word's first letter can start with.
+constexpr ByteSet first_byte_set(const facts::Words& words) {
+  std::array<bool, 256> first = first_bytes_of(words);
+  std::array<char, 256> bytes{};
+  std::size_t count = 0;
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (first[b]) bytes[count++] = static_cast<char>(b);
   }
-  if (anchor == 0) return NPOS;
-  char before = text[anchor - 1];
-  if (text[anchor] == '-') {
-    if (before == 'k') return ending_at_anchor("sk-");
-    if (before == 'i') return ending_at_anchor("xai-");
-    if (before == 't') return ending_at_anchor("glpat-");
-    if (one_of(before, "baprs") && anchor >= 4) return spelled_at(anchor - 4, "xox");
-    return NPOS;
-  }
-  if (before == 'b') return anchor >= 6 ? spelled_at(anchor - 6, "github_pat_") : NPOS;
-  if (before == 'm') return ending_at_anchor("npm_");
-  if (one_of(before, "pousr") && anchor >= 3) return spelled_at(anchor - 3, "gh");
-  return NPOS;
+  return ByteSet(std::string_view(bytes.data(), count));
 }
 
+constexpr SchemeWord BEARER = scheme_word_of(BEARER_TOKEN);
+constexpr SchemeWord BASIC = scheme_word_of(BASIC_CREDENTIALS);
+static_assert(BEARER.word.whole && BEARER.word.count == 1 && BEARER.min_credentials > 0);
+static_assert(BASIC.word.whole && BASIC.word.count == 1 && BASIC.min_credentials > 0);
+
+// ---------------------------------------------------------------------------
+// AUTH_HEADER: a header name before white space and ":".
+
+constexpr facts::Words HEADER_NAMES = facts::words(facts::group(AUTH_HEADER.pattern(), 1), true);
+static_assert(HEADER_NAMES.whole && !HEADER_NAMES.overflow);
+constexpr char HEADER_SEPARATOR = facts::words(facts::part(facts::group(AUTH_HEADER.pattern(), 2), 1), false)[0][0];
+
+// The bytes a header name can end with.
+constexpr std::array<bool, 256> last_bytes_of(const facts::Words& words) {
+  std::array<bool, 256> last{};
+  for (std::size_t i = 0; i < words.count; ++i) {
+    char c = words[i].back();
+    last[static_cast<unsigned char>(c)] = true;
+    if (c >= 'a' && c <= 'z') last[static_cast<unsigned char>(c - 'a' + 'A')] = true;
+    if (c == 's') last[static_cast<unsigned char>(LONG_S.back())] = true;
+    if (c == 'k') last[static_cast<unsigned char>(KELVIN.back())] = true;
+  }
+  return last;
+}
+
+// ---------------------------------------------------------------------------
+// JSON_STRING_FIELD: the blanks around its colon.
+
+constexpr facts::CharClass JSON_BLANKS =
+    facts::chars_of(facts::part(facts::group(JSON_STRING_FIELD.pattern(), 2), 0), false);
+
+bool is_json_blank(char c) { return JSON_BLANKS.contains(c); }
+
+// ---------------------------------------------------------------------------
+// INVISIBLE_CHARS: one character of a class of code point ranges.
+
+constexpr facts::Ranges INVISIBLE = facts::class_ranges(INVISIBLE_CHARS.pattern());
+static_assert(!INVISIBLE.unreadable && INVISIBLE.count > 0);
+
+// The lead bytes of every character of the ranges.
+constexpr ByteSet invisible_leads() {
+  std::array<bool, 256> leads{};
+  for (std::size_t r = 0; r < INVISIBLE.count; ++r) {
+    unsigned char first = static_cast<unsigned char>(facts::detail::encode(INVISIBLE.first[r]).bytes[0]);
+    unsigned char last = static_cast<unsigned char>(facts::detail::encode(INVISIBLE.last[r]).bytes[0]);
+    for (unsigned lead = first; lead <= last; ++lead) leads[lead] = true;
+  }
+  std::array<char, 256> bytes{};
+  std::size_t count = 0;
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (leads[b]) bytes[count++] = static_cast<char>(b);
+  }
+  return ByteSet(std::string_view(bytes.data(), count));
+}
+
+bool is_invisible(char32_t c) {
+  for (std::size_t r = 0; r < INVISIBLE.count; ++r) {
+    if (c >= INVISIBLE.first[r] && c <= INVISIBLE.last[r]) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
 std::optional<Candidate> next_invisible_char(std::string_view text, std::size_t pos) {
-  // Every byte that can start a character of the set.
-  static constexpr ByteSet LEADS(
-      "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x0B\x0C\x0E\x0F\x10\x11\x12\x13\x14\x15\x16"
-      "\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F\xC2\xD8\xE2\xEF"sv);
-  for (std::size_t i = LEADS.find_in(text, pos); i != NPOS; i = LEADS.find_in(text, i + 1)) {
-    unsigned char c = byte_at(text, i);
-    if (c < 0x80) {
-      if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return at(text, i);
-      continue;
-    }
-    std::size_t rest = text.size() - i;
-    unsigned char c1 = rest > 1 ? byte_at(text, i + 1) : 0;
-    unsigned char c2 = rest > 2 ? byte_at(text, i + 2) : 0;
-    bool invisible =
-        (c == 0xC2 && c1 <= 0x9F) || (c == 0xD8 && c1 == 0x9C) ||
-        (c == 0xE2 && c1 == 0x80 && ((c2 >= 0x8B && c2 <= 0x8F) || (c2 >= 0xAA && c2 <= 0xAE))) ||
-        (c == 0xE2 && c1 == 0x81 && c2 >= 0xA0 && c2 <= 0xA9) ||
-        (c == 0xEF && c1 == 0xBB && c2 == 0xBF);
-    if (invisible) {
-      return Candidate{i, i + utf8::char_length_at(text, i), Candidate::Kind::CERTAIN};
-    }
-  }
-  return std::nullopt;
+  static constexpr ByteSet LEADS = invisible_leads();
+  std::size_t i = LEADS.find_if(text, pos, [text](std::size_t at) {
+    if (byte_at(text, at) >= 0x80 && utf8::well_formed_length(text, at) == 0) return false;
+    return is_invisible(utf8::decode_at(text, at));
+  });
+  if (i == NPOS) return std::nullopt;
+  return Candidate{i, i + utf8::char_length_at(text, i), Candidate::Kind::CERTAIN};
 }
 
 std::optional<Candidate> next_json_key(std::string_view text, std::size_t pos) {
@@ -314,97 +398,94 @@ std::optional<Candidate> next_json_key(std::string_view text, std::size_t pos) {
 }
 
 std::optional<Candidate> next_pem_boundary(std::string_view text, std::size_t pos) {
-  for (std::size_t i = text.find("-----", pos); i != NPOS; i = text.find("-----", i + 1)) {
-    if (folded_word_at(text, i + 5, "begin")) return at(text, i);
-  }
-  return std::nullopt;
+  static constexpr std::span<const Rule> RULES(&PEM_PRIVATE_KEY, 1);
+  static constexpr PrefixFinder<prefix_word_count(RULES)> FINDER(RULES);
+  static_assert(FINDER.complete());
+  std::optional<Candidate> boundary = FINDER.next(text, pos);
+  if (boundary) boundary->kind = Candidate::Kind::SEARCH;
+  return boundary;
 }
 
 std::optional<Candidate> next_url_scheme(std::string_view text, std::size_t pos) {
-  for (std::size_t colon = text.find(':', pos); colon != NPOS; colon = text.find(':', colon + 1)) {
-    // Only the last colon of a run can start "://".
-    colon = run_end(text, colon + 1, ':') - 1;
-    if (text.size() - colon < 3 || text[colon + 1] != '/' || text[colon + 2] != '/' ||
-        !has_userinfo_at(text, colon)) {
+  const std::string_view end_mark = SCHEME_END[0];
+  for (std::size_t colon = text.find(end_mark[0], pos); colon != NPOS;
+       colon = text.find(end_mark[0], colon + 1)) {
+    // Only the last byte of a run of the mark's first byte can start it.
+    colon = run_end(text, colon + 1, end_mark[0]) - 1;
+    if (!text.substr(colon).starts_with(end_mark) ||
+        !has_userinfo_at(text, colon + end_mark.size())) {
       continue;
     }
     std::size_t run = colon;
-    while (std::size_t length = scheme_char_before(text, pos, run)) run -= length;
+    while (std::size_t length = char_in_class_before(text, pos, run, SCHEME_CHARS)) run -= length;
     for (std::size_t i = run; i < colon; i += utf8::char_length_at(text, i)) {
-      if (is_scheme_letter_at(text, i) && follows_non_word(text, i)) return Candidate{i, colon + 1};
+      if (char_in_class_at(text, i, SCHEME_FIRST) != 0 && !is_word_char_before(text, i)) {
+        return Candidate{i, colon + 1};
+      }
     }
   }
   return std::nullopt;
 }
 
-std::optional<Candidate> next_query_separator(std::string_view text, std::size_t pos) {
-  static constexpr ByteSet SEPARATORS("?&");
-  std::size_t start = SEPARATORS.find_in(text, pos);
-  if (start == NPOS) return std::nullopt;
-  return at(text, start);
+std::optional<Candidate> next_query_parameter(std::string_view text, std::size_t pos) {
+  static constexpr std::span<const Rule> RULES(&QUERY_SECRET, 1);
+  static constexpr PrefixFinder<prefix_word_count(RULES)> FINDER(RULES);
+  static_assert(FINDER.complete());
+  return FINDER.next(text, pos);
 }
 
 std::optional<Candidate> next_auth_header_name(std::string_view text, std::size_t pos) {
-  // A colon right after another has no name before it.
-  for (std::size_t colon = text.find(':', pos); colon != NPOS;
-       colon = text.find(':', run_end(text, colon + 1, ':'))) {
+  static constexpr std::array<bool, 256> LAST = last_bytes_of(HEADER_NAMES);
+  // A separator right after another has no name before it.
+  for (std::size_t colon = text.find(HEADER_SEPARATOR, pos); colon != NPOS;
+       colon = text.find(HEADER_SEPARATOR, run_end(text, colon + 1, HEADER_SEPARATOR))) {
     std::size_t name_end = white_space_run_start(text, colon);
-    // Both names end in a letter that has no folding stand-in.
-    if (name_end == 0 || std::string_view("nNeE").find(text[name_end - 1]) == NPOS) continue;
-    // The name and the prefix that may stand before it, each in the byte
-    // lengths its folding letters allow.
-    std::optional<std::size_t> name;
-    std::size_t prefix = 0;
-    for (std::size_t length : {13, 6, 8}) {
-      std::string_view word = length == 13 ? "authorization" : "cookie";
-      if (name_end < pos + length) continue;
-      if (folded_word_at(text, name_end - length, word) != length) continue;
-      name = name_end - length;
-      std::string_view before = length == 13 ? "proxy-" : "set-";
-      for (std::size_t prefix_length : {before.size(), before.size() + 1}) {
-        if (*name >= pos + prefix_length &&
-            folded_word_at(text, *name - prefix_length, before) == prefix_length) {
-          prefix = prefix_length;
-        }
+    if (name_end <= pos || !LAST[byte_at(text, name_end - 1)]) continue;
+    // Every name that ends here, earliest first; a name may end in another.
+    std::size_t first = NPOS;
+    std::size_t second = NPOS;
+    for (std::size_t i = 0; i < HEADER_NAMES.count; ++i) {
+      std::size_t start = folded_word_ending_at(text, pos, name_end, HEADER_NAMES[i]);
+      if (start == NPOS || start == first) continue;
+      if (start < first) {
+        second = first;
+        first = start;
+      } else if (start < second) {
+        second = start;
       }
-      break;
     }
-    if (!name) continue;
-    if (prefix != 0) return Candidate{*name - prefix, *name};
-    return Candidate{*name, colon + 1};
+    if (first == NPOS) continue;
+    return Candidate{first, second != NPOS ? second : colon + 1};
   }
   return std::nullopt;
 }
 
 std::optional<Candidate> next_bearer_word(std::string_view text, std::size_t pos) {
-  static constexpr ByteSet TOKEN_CHARS(
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._~+/=-");
-  return next_scheme_word(text, pos, "bearer", TOKEN_CHARS);
+  static constexpr ByteSet FIRST = first_byte_set(BEARER.word);
+  return next_scheme_word(text, pos, BEARER, FIRST);
 }
 
 std::optional<Candidate> next_basic_word(std::string_view text, std::size_t pos) {
-  static constexpr ByteSet TOKEN_CHARS(
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=");
-  return next_scheme_word(text, pos, "basic", TOKEN_CHARS);
+  static constexpr ByteSet FIRST = first_byte_set(BASIC.word);
+  return next_scheme_word(text, pos, BASIC, FIRST);
 }
 
 std::optional<Candidate> next_secret_label(std::string_view text, std::size_t pos) {
   for (std::optional<Separator> separator = next_separator(text, pos); separator;
        separator = separator_after(text, *separator)) {
     std::size_t reach = separator->name_end;
-    for (std::size_t chars = 0; chars < LONGEST_LABEL && reach > pos; ++chars) {
-      std::size_t length = name_char_before(text, reach, is_label_char);
+    for (std::size_t chars = 0; chars < LABELS.longest(); ++chars) {
+      std::size_t length = char_in_class_before(text, pos, reach, LABEL_CHARS);
       if (length == 0) break;
       reach -= length;
     }
-    // A label starts a word: at the start of the run or after a hyphen.
+    // A label starts a word: no word character stands before it.
     for (std::size_t start = reach; start < separator->name_end;
          start += utf8::char_length_at(text, start)) {
-      bool word_start = start == reach ? name_char_before(text, start, is_label_char) == 0 ||
-                                             text[start - 1] == '-'
-                                       : text[start - 1] == '-';
-      std::string_view word = text.substr(start, separator->name_end - start);
-      if (word_start && text[start] != '-' && is_secret_label(word)) return at(text, start);
+      if (!is_word_char_before(text, start) &&
+          LABELS_BY_FIRST_BYTE.spelled_between(text, start, separator->name_end)) {
+        return at(text, start);
+      }
     }
   }
   return std::nullopt;
@@ -414,7 +495,9 @@ std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos) {
   for (std::optional<Separator> separator = next_separator(text, pos); separator;
        separator = separator_after(text, *separator)) {
     std::size_t start = separator->name_end;
-    while (std::size_t length = name_char_before(text, start, is_env_name_char)) start -= length;
+    while (std::size_t length = char_in_class_before(text, 0, start, ENV_NAME_CHARS)) {
+      start -= length;
+    }
     if (start >= pos && start < separator->name_end &&
         may_hold_secret_word(text.substr(start, separator->name_end - start))) {
       return Candidate{start, separator->at + 1};
@@ -424,26 +507,9 @@ std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos) {
 }
 
 std::optional<Candidate> next_vendor_prefix(std::string_view text, std::size_t pos) {
-  // Each prefix holds a "-" or "_" a few bytes in, or starts with "A",
-  // bytes far rarer in ordinary text than the prefixes' first letters. Its
-  // first such byte is its anchor. No prefix starts inside another one up
-  // to its anchor, so the first anchor with a prefix gives the earliest
-  // start, and a failed one lets the search go on after its anchor.
-  static constexpr ByteSet ANCHORS("-_A");
-  for (std::size_t i = ANCHORS.find_in(text, pos); i != NPOS; i = ANCHORS.find_in(text, i + 1)) {
-    std::size_t start = vendor_prefix_start(text, i);
-    if (start != NPOS && start >= pos) return Candidate{start, i + 1};
-  }
-  return std::nullopt;
+  static constexpr PrefixFinder<prefix_word_count(VENDOR_KEYS)> FINDER(VENDOR_KEYS);
+  static_assert(FINDER.complete());
+  return FINDER.next(text, pos);
 }
-
-namespace internal {
-
-std::optional<Candidate> every_position(std::string_view text, std::size_t pos) {
-  if (pos > text.size()) return std::nullopt;
-  return Candidate{pos, pos + (pos < text.size() ? utf8::char_length_at(text, pos) : 1)};
-}
-
-}  // namespace internal
 
 }  // namespace qor

@@ -1,8 +1,8 @@
-#include "qor-sanitize/head_redaction.h"
+#include "qor-sanitize/internal/head_redaction.h"
 
 #include <algorithm>
 
-#include "qor-sanitize/candidates.h"
+#include "qor-sanitize/internal/candidates.h"
 #include "qor-sanitize/sanitize.h"
 #include "qor-text/unicode_text.h"
 
@@ -67,7 +67,7 @@ std::optional<std::string> redact_head(std::string_view text, std::size_t chars)
     if (cut == NPOS || cut > largest) return std::nullopt;
     // A redaction that no longer ends in the cut's line break ran a match
     // to the end of the head: the whole text may end it elsewhere.
-    std::string head = redact(text.substr(0, cut));
+    std::string head = redact(text.substr(0, cut), RedactionProfile::DEFAULT);
     if (head.ends_with('\n') && utf8::count_chars(head) >= chars) return head;
     from = cut * HEAD_GROWTH;
   }

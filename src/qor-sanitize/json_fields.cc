@@ -1,8 +1,7 @@
-#include "qor-sanitize/json_fields.h"
+#include "qor-sanitize/internal/json_fields.h"
 
 #include <nlohmann/json.hpp>
 
-#include "qor-sanitize/rules.h"
 #include "qor-sanitize/sanitize.h"
 
 namespace qor {
@@ -21,25 +20,23 @@ bool is_plain_literal(std::string_view literal) {
 
 namespace internal {
 
-std::optional<std::string> decode_json_string(std::string_view literal) {
+Expected<std::string, NotAJsonString> decode_json_string(std::string_view literal) {
   if (is_plain_literal(literal)) return std::string(literal.substr(1, literal.size() - 2));
   nlohmann::json value = nlohmann::json::parse(literal.begin(), literal.end(),
                                                /*cb=*/nullptr, /*allow_exceptions=*/false);
-  if (!value.is_string()) return std::nullopt;
+  if (!value.is_string()) return NotAJsonString{};
   return value.get<std::string>();
 }
 
 }  // namespace internal
 
-std::optional<std::string> redact_json_fields(std::string_view text) {
-  return JSON_STRING_FIELD.replace_all(text, [](const RuleMatch& match, std::string* out) {
-    std::optional<std::string> key = internal::decode_json_string(match[1]);
-    if (key && !is_sensitive_key(*key)) {
-      out->append(match[0]);
-      return;
-    }
+void redact_json_field(const RuleMatch& match, std::string* out) {
+  Expected<std::string, internal::NotAJsonString> key = internal::decode_json_string(match[1]);
+  if (key && !is_sensitive_key(*key)) {
+    out->append(match[0]);
+  } else {
     out->append(match[1]).append(match[2]).append("\"[REDACTED]\"");
-  });
+  }
 }
 
 }  // namespace qor

@@ -1,7 +1,8 @@
-#include "qor-sanitize/pattern_syntax.h"
+#include "qor-sanitize/internal/pattern_syntax.h"
 
 #include <algorithm>
 
+#include "qor-sanitize/internal/pattern_facts.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {
@@ -10,15 +11,6 @@ namespace {
 constexpr std::size_t NPOS = std::string_view::npos;
 
 constexpr std::string_view BOUNDARY = "\\b";
-
-std::string_view take_flags(std::string_view* pattern) {
-  if (!pattern->starts_with("(?")) return {};
-  std::size_t close = pattern->find(')');
-  std::string_view flags = pattern->substr(0, close + 1);
-  if (flags.find(':') != std::string_view::npos) return {};
-  pattern->remove_prefix(flags.size());
-  return flags;
-}
 
 // Removes a "\b" that opens the pattern or its first group; the group's
 // parenthesis moves to `body`.
@@ -46,54 +38,57 @@ bool take_trailing_boundary(std::string_view* pattern) {
   return true;
 }
 
-// Rewrites the escapes RE2 reads differently; copies everything else.
-bool rewrite_escapes(std::string_view pattern, std::string* out) {
+// `pattern` with the escapes RE2 reads differently rewritten.
+Expected<std::string, PatternError> rewrite_escapes(std::string_view pattern) {
+  std::string out;
   bool in_class = false;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     char c = pattern[i];
     if (c != '\\') {
       if (c == '[') in_class = true;
       if (c == ']') in_class = false;
-      out->push_back(c);
+      out.push_back(c);
       continue;
     }
-    if (i + 1 == pattern.size()) return false;
+    if (i + 1 == pattern.size()) return PatternError{"a backslash ends the pattern", i};
     char escaped = pattern[++i];
     switch (escaped) {
       case 's':
-        if (!in_class) out->push_back('[');
-        out->append(WHITE_SPACE_CLASS);
-        if (!in_class) out->push_back(']');
+        if (!in_class) out.push_back('[');
+        out.append(WHITE_SPACE_CLASS);
+        if (!in_class) out.push_back(']');
         break;
       case 'S':
-        if (in_class) return false;
-        out->append("[^").append(WHITE_SPACE_CLASS).append("]");
+        if (in_class) return PatternError{"\"\\S\" inside a class", i};
+        out.append("[^").append(WHITE_SPACE_CLASS).append("]");
         break;
       case 'u':
-        out->append("\\x");
+        out.append("\\x");
         break;
       case 'b':
-        return false;
+        return PatternError{"\"\\b\" away from the ends of the pattern", i};
       default:
-        out->push_back('\\');
-        out->push_back(escaped);
+        out.push_back('\\');
+        out.push_back(escaped);
     }
   }
-  return true;
+  return out;
 }
 
 // Reads the rules' dialect far enough to know the fewest characters each
-// part can match: alternation, concatenation, groups, classes, escapes and
-// the quantifiers "*", "+", "?", "{m}", "{m,}" and "{m,n}" (each possibly
-// lazy). Anything else it does not know makes it fail. On the way it notes
-// the parts of the top-level concatenation, for the tail (see
-// Re2Pattern::tail_start).
+// part can match: alternation, concatenation, groups (with or without
+// flags), classes, escapes and the quantifiers "*", "+", "?", "{m}", "{m,}"
+// and "{m,n}" (each possibly lazy). Anything else it does not know is an
+// error. On the way it notes the parts of the top-level concatenation, for
+// the tail (see Re2Pattern::tail_start).
 class PatternReader {
  public:
   explicit PatternReader(std::string_view pattern) : pattern_(pattern) {}
 
-  std::optional<std::vector<std::size_t>> group_min_chars() {
-    if (!alternation() || pos_ != pattern_.size()) return std::nullopt;
+  Expected<std::vector<std::size_t>, PatternError> group_min_chars() {
+    alternation();
+    if (!error_ && pos_ != pattern_.size()) fail("an unopened \")\"");
+    if (error_) return *error_;
     return groups_;
   }
 
@@ -114,28 +109,32 @@ class PatternReader {
   };
 
   bool at(char c) const { return pos_ < pattern_.size() && pattern_[pos_] == c; }
+  bool at(std::string_view text) const { return pattern_.substr(pos_).starts_with(text); }
 
-  std::optional<std::size_t> alternation() {
-    std::optional<std::size_t> shortest = concatenation();
-    while (shortest && at('|')) {
+  // Notes the first error; every reading step returns 0 from then on.
+  std::size_t fail(std::string_view reason) {
+    if (!error_) error_ = PatternError{reason, pos_};
+    pos_ = pattern_.size();
+    return 0;
+  }
+
+  std::size_t alternation() {
+    std::size_t shortest = concatenation();
+    while (at('|')) {
       if (depth_ == 0) top_level_alternation_ = true;
       ++pos_;
-      std::optional<std::size_t> other = concatenation();
-      if (!other) return std::nullopt;
-      shortest = std::min(*shortest, *other);
+      shortest = std::min(shortest, concatenation());
     }
     return shortest;
   }
 
-  std::optional<std::size_t> concatenation() {
+  std::size_t concatenation() {
     std::size_t total = 0;
     while (pos_ < pattern_.size() && !at('|') && !at(')')) {
       Part part{pos_, groups_.size()};
-      std::optional<std::size_t> atom_length = atom();
+      std::size_t atom_length = atom();
       std::size_t atom_end = pos_;
-      std::optional<std::size_t> times = atom_length ? repetitions() : std::nullopt;
-      if (!times) return std::nullopt;
-      total += *atom_length * *times;
+      total += atom_length * repetitions();
       if (depth_ == 0) {
         part.quantified = pos_ != atom_end;
         last_part_ = part;
@@ -145,72 +144,82 @@ class PatternReader {
     return total;
   }
 
-  std::optional<std::size_t> atom() {
+  std::size_t atom() {
     char c = pattern_[pos_];
     if (c == '(') return group();
     if (c == '[') return skip_class();
     if (c == '\\') return escape();
     if (c == '^' || c == '$') return ++pos_, 0;
-    if (c == '*' || c == '+' || c == '?' || c == '{') return std::nullopt;
+    if (c == '*' || c == '+' || c == '?' || c == '{') return fail("a quantifier without an atom");
     pos_ += utf8::char_length_at(pattern_, pos_);
     return 1;
   }
 
-  std::optional<std::size_t> group() {
+  std::size_t group() {
     ++pos_;
     std::optional<std::size_t> index;
-    if (pattern_.substr(pos_).starts_with("?:")) {
+    if (at("?:")) {
       pos_ += 2;
     } else if (at('?')) {
-      return std::nullopt;
+      // Flags for the group alone, such as "(?i:".
+      std::size_t colon = pattern_.find_first_not_of("imsU", pos_ + 1);
+      if (colon == NPOS || pattern_[colon] != ':') return fail("an unknown group syntax");
+      pos_ = colon + 1;
     } else {
       index = groups_.size();
       groups_.push_back(0);
       last_group_at_ = pos_ - 1;
     }
     ++depth_;
-    std::optional<std::size_t> length = alternation();
+    std::size_t length = alternation();
     --depth_;
-    if (!length || !at(')')) return std::nullopt;
+    if (!at(')')) return fail("an unclosed group");
     ++pos_;
-    if (index) groups_[*index] = *length;
+    if (index) groups_[*index] = length;
     return length;
   }
 
-  std::optional<std::size_t> skip_class() {
+  std::size_t skip_class() {
     std::size_t i = pos_ + 1;
     if (i < pattern_.size() && pattern_[i] == '^') ++i;
     if (i < pattern_.size() && pattern_[i] == ']') ++i;
     for (; i < pattern_.size() && pattern_[i] != ']'; ++i) {
       if (pattern_[i] == '\\') ++i;
     }
-    if (i >= pattern_.size()) return std::nullopt;
+    if (i >= pattern_.size()) return fail("an unclosed class");
     pos_ = i + 1;
     return 1;
   }
 
-  std::optional<std::size_t> escape() {
-    if (pos_ + 1 >= pattern_.size()) return std::nullopt;
+  std::size_t escape() {
+    if (pos_ + 1 >= pattern_.size()) return fail("a backslash ends the pattern");
     char escaped = pattern_[pos_ + 1];
     pos_ += 2;
     if (escaped == 'b') return 0;
     if (escaped == 'u' || escaped == 'x') {
-      if (!at('{')) return escaped == 'x' ? skip_hex_digits(2) : std::nullopt;
+      if (!at('{')) {
+        if (escaped == 'u' || pos_ + 2 > pattern_.size()) return fail("a short code point");
+        pos_ += 2;
+        return 1;
+      }
       std::size_t close = pattern_.find('}', pos_);
-      if (close == NPOS) return std::nullopt;
+      if (close == NPOS) return fail("an unclosed code point");
       pos_ = close + 1;
     }
     return 1;
   }
 
-  std::optional<std::size_t> skip_hex_digits(std::size_t count) {
-    if (pos_ + count > pattern_.size()) return std::nullopt;
-    pos_ += count;
-    return 1;
+  // The decimal number at the reading position, which must be there.
+  std::size_t number() {
+    std::size_t end = pattern_.find_first_not_of("0123456789", pos_);
+    if (end == NPOS || end == pos_) return fail("a count without digits");
+    std::size_t value = 0;
+    for (; pos_ < end; ++pos_) value = value * 10 + static_cast<std::size_t>(pattern_[pos_] - '0');
+    return value;
   }
 
   // The least number of times the quantifier after an atom repeats it.
-  std::optional<std::size_t> repetitions() {
+  std::size_t repetitions() {
     std::size_t times = 1;
     if (at('*') || at('?')) {
       times = 0;
@@ -218,11 +227,10 @@ class PatternReader {
     } else if (at('+')) {
       ++pos_;
     } else if (at('{')) {
-      std::size_t end = pattern_.find_first_not_of("0123456789", pos_ + 1);
-      if (end == NPOS || end == pos_ + 1) return std::nullopt;
-      times = std::stoul(std::string(pattern_.substr(pos_ + 1, end - pos_ - 1)));
-      std::size_t close = pattern_.find('}', end);
-      if (close == NPOS) return std::nullopt;
+      ++pos_;
+      times = number();
+      std::size_t close = pattern_.find('}', pos_);
+      if (close == NPOS) return fail("an unclosed count");
       pos_ = close + 1;
     } else {
       return times;
@@ -233,6 +241,7 @@ class PatternReader {
 
   std::string_view pattern_;
   std::size_t pos_ = 0;
+  std::optional<PatternError> error_;
   std::vector<std::size_t> groups_;
   std::size_t last_group_at_ = NPOS;  // where the last capturing group opened
   std::size_t depth_ = 0;
@@ -243,23 +252,28 @@ class PatternReader {
 
 }  // namespace
 
-std::optional<Re2Pattern> translate_pattern(std::string_view pattern) {
+Expected<Re2Pattern, PatternError> translate_pattern(std::string_view pattern) {
   Re2Pattern result;
-  result.flags = take_flags(&pattern);
+  result.flags = pattern_facts::flags(pattern);
+  pattern.remove_prefix(result.flags.size());
   std::string inner;  // the pattern between the boundaries
   result.leading_word_boundary = take_leading_boundary(&pattern, &inner);
   result.trailing_word_boundary = take_trailing_boundary(&pattern);
   inner.append(pattern);
   PatternReader reader(inner);
-  std::optional<std::vector<std::size_t>> groups = reader.group_min_chars();
-  if (!groups) return std::nullopt;
+  Expected<std::vector<std::size_t>, PatternError> groups = reader.group_min_chars();
+  if (!groups) return groups.error();
   result.group_min_chars = std::move(*groups);
   // The tail is a whole part of the top level, outside any class, so the
   // two halves translate on their own.
   std::size_t tail = std::min(reader.tail_start(), inner.size());
-  if (!rewrite_escapes(std::string_view(inner).substr(0, tail), &result.body)) return std::nullopt;
+  Expected<std::string, PatternError> head = rewrite_escapes(std::string_view(inner).substr(0, tail));
+  Expected<std::string, PatternError> rest = rewrite_escapes(std::string_view(inner).substr(tail));
+  if (!head) return head.error();
+  if (!rest) return rest.error();
+  result.body = std::move(*head);
   if (tail < inner.size()) result.tail_start = result.body.size();
-  if (!rewrite_escapes(std::string_view(inner).substr(tail), &result.body)) return std::nullopt;
+  result.body += *rest;
   return result;
 }
 

@@ -1,13 +1,14 @@
-#include "qor-sanitize/rule.h"
+#include "qor-sanitize/internal/rule.h"
 
 #include <re2/re2.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <vector>
 
-#include "qor-sanitize/pattern_syntax.h"
+#include "qor-sanitize/internal/pattern_syntax.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {
@@ -18,13 +19,10 @@ namespace {
 // back to a far slower matcher. Memory is only taken as states are built.
 constexpr int64_t RE2_MAX_MEM = int64_t{64} << 20;
 
-bool is_word_char_at(std::string_view text, std::size_t pos) {
-  return pos < text.size() && is_word_char(utf8::decode_at(text, pos));
-}
-
-bool is_word_boundary(std::string_view text, std::size_t pos) {
-  bool word_before = pos > 0 && is_word_char_at(text, utf8::previous_char_start(text, pos));
-  return word_before != is_word_char_at(text, pos);
+[[noreturn]] void abort_with_label(std::string_view label, std::string_view reason) {
+  std::fprintf(stderr, "qor-sanitize: rule \"%.*s\": %.*s\n", static_cast<int>(label.size()),
+               label.data(), static_cast<int>(reason.size()), reason.data());
+  std::abort();
 }
 
 std::size_t offset_in(std::string_view text, std::string_view part) {
@@ -56,9 +54,23 @@ bool end_at_trailing_boundary(std::string_view text, const std::vector<std::size
   return false;
 }
 
+// Appends `replacement` with each "\N" replaced by the text of group N.
+void append_replacement(std::string_view replacement, const RuleMatch& match, std::string* out) {
+  for (std::size_t i = 0; i < replacement.size(); ++i) {
+    if (replacement[i] == '\\' && i + 1 < replacement.size() &&
+        is_ascii_digit(replacement[i + 1])) {
+      out->append(match[static_cast<std::size_t>(replacement[++i] - '0')]);
+    } else {
+      out->push_back(replacement[i]);
+    }
+  }
+}
+
 }  // namespace
 
 struct Rule::Compiled {
+  using Pieces = std::array<re2::StringPiece, RuleMatch::MAX_GROUPS>;
+
   Compiled(const Re2Pattern& translated, const RE2::Options& options)
       : re(translated.flags + translated.body, options),
         leading_boundary(translated.leading_word_boundary),
@@ -76,15 +88,14 @@ struct Rule::Compiled {
     return head == nullptr || (head->ok() && tail->ok());
   }
 
-  // RE2's match of [pos, end of text) into `match`.
-  bool match_pattern(std::string_view text, std::size_t pos, RE2::Anchor anchor,
-                     RuleMatch* match) const {
-    std::array<re2::StringPiece, RuleMatch::MAX_GROUPS> pieces;
+  // RE2's match of [pos, end of text).
+  std::optional<RuleMatch> match_pattern(std::string_view text, std::size_t pos,
+                                         RE2::Anchor anchor) const {
+    Pieces pieces;
     if (!re.Match(text, pos, text.size(), anchor, pieces.data(), static_cast<int>(groups))) {
-      return false;
+      return std::nullopt;
     }
-    set_groups(pieces, match);
-    return true;
+    return match_of(text, pieces);
   }
 
   // The match anchored at `start`. RE2 reports the groups of a long match
@@ -94,30 +105,31 @@ struct Rule::Compiled {
   // in order and the tail after each, so when the tail matches after the
   // head's first choice, that is the pattern's match, groups and all;
   // otherwise the whole pattern decides.
-  bool match_anchored(std::string_view text, std::size_t start, RuleMatch* match) const {
-    if (head == nullptr) return match_pattern(text, start, RE2::ANCHOR_START, match);
-    std::array<re2::StringPiece, RuleMatch::MAX_GROUPS> pieces;
+  std::optional<RuleMatch> match_anchored(std::string_view text, std::size_t start) const {
+    if (head == nullptr) return match_pattern(text, start, RE2::ANCHOR_START);
+    Pieces pieces;
     int head_groups = 1 + head->NumberOfCapturingGroups();
     if (!head->Match(text, start, text.size(), RE2::ANCHOR_START, pieces.data(), head_groups)) {
-      return false;
+      return std::nullopt;
     }
     std::size_t tail_start = start + pieces[0].size();
     re2::StringPiece tail_match;
     if (!tail->Match(text, tail_start, text.size(), RE2::ANCHOR_START, &tail_match, 1)) {
-      return match_pattern(text, start, RE2::ANCHOR_START, match);
+      return match_pattern(text, start, RE2::ANCHOR_START);
     }
     pieces[0] = re2::StringPiece(text.data() + start, tail_start - start + tail_match.size());
     if (tail->NumberOfCapturingGroups() != 0) pieces[head_groups] = tail_match;
-    set_groups(pieces, match);
-    return true;
+    return match_of(text, pieces);
   }
 
-  void set_groups(const std::array<re2::StringPiece, RuleMatch::MAX_GROUPS>& pieces,
-                  RuleMatch* match) const {
+  RuleMatch match_of(std::string_view text, const Pieces& pieces) const {
+    RuleMatch match;
+    match.text_ = text;
     for (std::size_t i = 0; i < groups; ++i) {
-      match->groups_[i] = std::string_view(pieces[i].data(), pieces[i].size());
+      match.groups_[i] = std::string_view(pieces[i].data(), pieces[i].size());
     }
-    match->count_ = groups;
+    match.count_ = groups;
+    return match;
   }
 
   RE2 re;
@@ -132,97 +144,61 @@ struct Rule::Compiled {
 
 const Rule::Compiled& Rule::compiled() const {
   std::call_once(compile_once_, [this] {
-    std::optional<Re2Pattern> translated = translate_pattern(pattern_);
-    bool boundary = translated && (translated->leading_word_boundary ||
-                                   translated->trailing_word_boundary);
-    if (!translated || (boundary && candidates_ == nullptr)) {
-      throw std::logic_error(std::string(label_));
-    }
+    Expected<Re2Pattern, PatternError> translated = translate_pattern(pattern_);
+    if (!translated) abort_with_label(label_, translated.error().reason);
     RE2::Options options;
     options.set_log_errors(false);
     options.set_max_mem(RE2_MAX_MEM);
     auto compiled = std::make_unique<Compiled>(*translated, options);
-    if (!compiled->ok()) {
-      throw std::logic_error(std::string(label_));
-    }
+    if (!compiled->ok()) abort_with_label(label_, "RE2 does not compile it");
     compiled_ = compiled.release();
   });
   return *compiled_;
 }
 
 std::optional<RuleMatch> Rule::match_at(std::string_view text, std::size_t start) const {
+  if (!text.substr(start).starts_with(literal_prefix_.view())) return std::nullopt;
   const Compiled& c = compiled();
   if (c.leading_boundary && !is_word_boundary(text, start)) return std::nullopt;
-  RuleMatch match;
-  if (!c.match_anchored(text, start, &match)) return std::nullopt;
-  if (c.trailing_boundary &&
+  std::optional<RuleMatch> match = c.match_anchored(text, start);
+  if (match && c.trailing_boundary &&
       !end_at_trailing_boundary(text, c.group_min_chars,
-                                std::span(match.groups_.data(), match.count_))) {
+                                std::span(match->groups_.data(), match->count_))) {
     return std::nullopt;
   }
   return match;
 }
 
-std::optional<RuleMatch> Rule::search(std::string_view text, std::size_t pos) const {
-  RuleMatch match;
-  if (!compiled().match_pattern(text, pos, RE2::UNANCHORED, &match)) return std::nullopt;
-  return match;
+const Rule::Compiled& Rule::searchable() const {
+  const Compiled& c = compiled();
+  if (c.leading_boundary || c.trailing_boundary) {
+    abort_with_label(label_, "a search cannot check the word boundaries at its ends");
+  }
+  return c;
 }
 
-std::optional<RuleMatch> Rule::find(std::string_view text, std::size_t pos) const {
-  if (candidates_ == nullptr) return search(text, pos);
-  while (std::optional<Candidate> candidate = candidates_(text, pos)) {
-    switch (candidate->kind) {
-      case Candidate::Kind::CERTAIN: {
-        RuleMatch match;
-        match.groups_[0] = text.substr(candidate->start, candidate->resume - candidate->start);
-        match.count_ = 1;
-        return match;
-      }
-      case Candidate::Kind::SEARCH:
-        return search(text, candidate->start);
-      case Candidate::Kind::ANCHORED:
-        if (std::optional<RuleMatch> match = match_at(text, candidate->start)) return match;
-        pos = candidate->resume;
-    }
-  }
-  return std::nullopt;
+std::optional<RuleMatch> Rule::search(std::string_view text, std::size_t pos) const {
+  return searchable().match_pattern(text, pos, RE2::UNANCHORED);
 }
 
 bool Rule::contains(std::string_view text) const {
-  if (candidates_ != nullptr) return find(text).has_value();
-  return compiled().re.Match(text, 0, text.size(), RE2::UNANCHORED, nullptr, 0);
+  return searchable().re.Match(text, 0, text.size(), RE2::UNANCHORED, nullptr, 0);
 }
 
-std::optional<std::string> Rule::replace_all(std::string_view text,
-                                              std::string_view replacement) const {
-  return replace_all(text, [replacement](const RuleMatch&, std::string* out) {
-    out->append(replacement);
-  });
+RuleMatch Rule::certain_match(std::string_view text, std::size_t start, std::size_t end) const {
+  RuleMatch match;
+  match.text_ = text;
+  match.groups_[0] = text.substr(start, end - start);
+  match.count_ = 1;
+  return match;
 }
 
-std::optional<std::string> Rule::replace_all(std::string_view text,
-                                              const Replacer& replacer) const {
-  std::optional<std::string> out;
-  std::size_t copied = 0;
-  while (std::optional<RuleMatch> match = find(text, copied)) {
-    if (!out) {
-      out.emplace();
-      out->reserve(text.size() + text.size() / 8);
-    }
-    std::size_t start = offset_in(text, (*match)[0]);
-    out->append(text, copied, start - copied);
-    replacer(*match, &*out);
-    copied = start + (*match)[0].size();
-    if ((*match)[0].empty()) {
-      if (copied == text.size()) break;
-      std::size_t length = utf8::char_length_at(text, copied);
-      out->append(text, copied, length);
-      copied += length;
-    }
+void Rule::rewrite(const RuleMatch& match, std::string* out) const {
+  if (rewrite_ != nullptr) {
+    rewrite_(match, out);
+  } else {
+    append_replacement(replacement_, match, out);
   }
-  if (out) out->append(text, copied);
-  return out;
 }
 
 }  // namespace qor

@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "qor-sanitize/head_redaction.h"
-#include "qor-sanitize/strict_redact.h"
+#include "qor-sanitize/internal/head_redaction.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {
@@ -33,11 +32,9 @@ std::string truncate_with_marker(std::string_view redacted, std::size_t input_ch
   return result;
 }
 
-// The default or strict redaction of the text's scanned part.
+// The redaction of the text's scanned part.
 std::string redact_scanned(std::string_view text, RedactionProfile profile) {
-  std::string redacted = redact(text.substr(0, utf8::prefix_bytes(text, SCAN_CHAR_LIMIT)));
-  if (profile == RedactionProfile::STRICT) redacted = redact_strict(redacted);
-  return redacted;
+  return redact(text.substr(0, utf8::prefix_bytes(text, SCAN_CHAR_LIMIT)), profile);
 }
 
 }  // namespace

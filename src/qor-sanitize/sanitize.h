@@ -2,8 +2,9 @@
 // machine or a local file towards the model goes through `sanitize`.
 //
 // It removes invisible and control characters, replaces secrets by fixed
-// markers in twelve passes, and bounds the result to a limit counted in
-// Unicode characters, ending it with a truncation marker where it cuts.
+// markers in twelve passes (and the strict profile's after them), and bounds
+// the result to a limit counted in Unicode characters, ending it with a
+// truncation marker where it cuts.
 // Input must be valid UTF-8. Nothing here fails: every text and every limit,
 // 0 included, yields a text. All functions are re-entrant and thread-safe.
 
@@ -19,9 +20,9 @@ namespace qor {
 // The most characters of any input that the redaction passes look at.
 inline constexpr std::size_t SCAN_CHAR_LIMIT = 4 * 1024 * 1024;
 
-// Which rules redact: the documented default table alone, or the default
-// passes followed by the strict profile's rules (strict_rules.h), which an
-// operator switches on to remove more at the price of more false alarms.
+// Which rules redact: the default table alone, or the default passes
+// followed by the strict profile's (strict_rules.h), which an operator
+// switches on to remove more at the price of more false alarms.
 enum class RedactionProfile { DEFAULT, STRICT };
 
 // Redacts the first SCAN_CHAR_LIMIT characters of `text` under `profile` and
@@ -31,10 +32,11 @@ enum class RedactionProfile { DEFAULT, STRICT };
 // where n counts the input characters left out. Empty input gives empty
 // output whatever the limit.
 std::string sanitize(std::string_view text, std::size_t limit,
-                     RedactionProfile profile = RedactionProfile::DEFAULT);
+                     RedactionProfile profile);
 
-// Runs the twelve redaction passes over all of `text`, without bounding.
-std::string redact(std::string_view text);
+// Runs the redaction passes of `profile` over all of `text`, without
+// bounding.
+std::string redact(std::string_view text, RedactionProfile profile);
 
 // Whether a key name (JSON member or YAML key) names a secret. ASCII case and
 // the difference between "-" and "_" are ignored; "." is significant.

@@ -1,33 +1,23 @@
-#include "qor-sanitize/strict_names.h"
+#include "qor-sanitize/internal/strict_names.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
 #include <vector>
+
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_upper(char c) { return is_ascii_upper(c); }
+bool is_lower(char c) { return is_ascii_lower(c); }
+bool is_digit(char c) { return is_ascii_digit(c); }
 
 bool equals_folded(std::string_view text, std::string_view lower_word) {
   return text.size() == lower_word.size() &&
          std::equal(text.begin(), text.end(), lower_word.begin(),
-                    [](char a, char b) { return to_lower(a) == b; });
+                    [](char a, char b) { return ascii_lower(a) == b; });
 }
-
-// Last words that name a secret on their own.
-constexpr std::array<std::string_view, 10> SECRET_WORDS = {
-    "password", "passwd", "pwd",        "passphrase",  "secret",
-    "token",    "apikey", "credential", "credentials", "cookie"};
-
-// Words that make a following "key" a secret key.
-constexpr std::array<std::string_view, 11> KEY_QUALIFIERS = {
-    "api",    "access", "secret",  "private", "signing", "encryption",
-    "client", "master", "account", "auth",    "shared"};
 
 bool is_one_of(std::string_view word, std::span<const std::string_view> words) {
   return std::any_of(words.begin(), words.end(),
@@ -53,6 +43,8 @@ bool all_of(std::string_view text, bool (*predicate)(char)) {
 
 }  // namespace
 
+namespace internal {
+
 std::string split_camel_case(std::string_view name) {
   std::string split;
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -68,15 +60,17 @@ std::string split_camel_case(std::string_view name) {
   return split;
 }
 
+}  // namespace internal
+
 bool is_strict_secret_name(std::string_view name) {
   std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  std::string split = split_camel_case(name);
+  std::string split = internal::split_camel_case(name);
   std::vector<std::string_view> words = words_of(split);
   if (words.empty() || (words.size() > 1 && equals_folded(words.front(), "no"))) return false;
   std::string_view last = words.back();
   if (is_one_of(last, SECRET_WORDS)) return true;
-  return equals_folded(last, "key") && words.size() > 1 &&
+  return equals_folded(last, SECRET_KEY_WORD) && words.size() > 1 &&
          is_one_of(words[words.size() - 2], KEY_QUALIFIERS);
 }
 

@@ -1,8 +1,9 @@
-#include "qor-sanitize/yaml_blocks.h"
+#include "qor-sanitize/internal/yaml_blocks.h"
 
 #include <optional>
 
-#include "qor-sanitize/rules.h"
+#include "qor-sanitize/internal/pattern_facts.h"
+#include "qor-sanitize/internal/rules.h"
 #include "qor-sanitize/sanitize.h"
 #include "qor-text/unicode_text.h"
 
@@ -18,7 +19,7 @@ struct BlockIndent {
 };
 
 std::optional<BlockIndent> sensitive_block_header(std::string_view line) {
-  std::optional<RuleMatch> header = YAML_BLOCK_HEADER.find(line);
+  std::optional<RuleMatch> header = YAML_BLOCK_HEADER.search(line);
   if (!header) return std::nullopt;
   const RuleMatch& h = *header;
   std::string_view key = h[3].data() ? h[3] : h[4].data() ? h[4] : h[5];
@@ -110,14 +111,21 @@ std::size_t redact_block(std::string_view text, std::size_t start, BlockIndent i
 
 std::optional<std::string> redact_yaml_blocks(std::string_view text) {
   LineEditor editor(text);
-  // A header holds "|" or ">" after its colon, so only lines with one are
+  // A header holds an indicator after its colon, so only lines with one are
   // matched.
-  static constexpr ByteSet INDICATORS("|>");
+  static constexpr pattern_facts::CharClass INDICATOR_CHARS =
+      pattern_facts::chars_of(pattern_facts::group(YAML_BLOCK_HEADER.pattern(), 7), false);
+  static constexpr ByteSet INDICATORS = pattern_facts::ascii_byte_set(INDICATOR_CHARS);
+  // The start of the indicator's line, and the first line break at or
+  // after it, each found once however many indicators a line holds.
   std::size_t line = 0;
+  std::size_t line_break = text.find('\n');
   for (std::size_t indicator = INDICATORS.find_in(text, 0); indicator != NPOS;
        indicator = INDICATORS.find_in(text, indicator + 1)) {
-    for (std::size_t next = text.find('\n', line); next < indicator; next = text.find('\n', line)) {
-      line = next + 1;
+    if (line_break < line) line_break = text.find('\n', line);
+    while (line_break < indicator) {
+      line = line_break + 1;
+      line_break = text.find('\n', line);
     }
     if (!follows_colon(text, line, indicator)) continue;
     std::size_t end = line_end(text, indicator);

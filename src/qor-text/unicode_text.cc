@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <tuple>
@@ -16,28 +15,9 @@ namespace {
 
 bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-struct CodePointRange {
-  char32_t first;
-  char32_t last;
-};
-
 constexpr CodePointRange WORD_CHAR_RANGES[] = {
 #include "qor-text/internal/word_char_ranges.inc"
 };
-
-std::string format_class(const CodePointRange* begin, const CodePointRange* end) {
-  std::string text;
-  char buffer[32];
-  for (const CodePointRange* range = begin; range != end; ++range) {
-    auto first = static_cast<unsigned>(range->first);
-    auto last = static_cast<unsigned>(range->last);
-    int length = first == last
-                     ? std::snprintf(buffer, sizeof buffer, "\\x{%X}", first)
-                     : std::snprintf(buffer, sizeof buffer, "\\x{%X}-\\x{%X}", first, last);
-    text.append(buffer, static_cast<std::size_t>(length));
-  }
-  return text;
-}
 
 // Skips whole words of ASCII: lines and files are mostly ASCII, and large
 // ones must be checked at memory speed.
@@ -140,26 +120,6 @@ char32_t decode_at(std::string_view text, std::size_t pos) {
   return (lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
 }
 
-char* encode(char32_t c, char* out) {
-  auto put = [&out](char32_t bits) { *out++ = static_cast<char>(bits); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0 | (c >> 6));
-    put(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    put(0xE0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  } else {
-    put(0xF0 | (c >> 18));
-    put(0x80 | ((c >> 12) & 0x3F));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 void append(char32_t c, std::string& out) {
   char bytes[4];
   out.append(bytes, encode(c, bytes));
@@ -167,18 +127,29 @@ void append(char32_t c, std::string& out) {
 
 }  // namespace utf8
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 bool is_word_char(char32_t c) {
   if (c < 0x80) return is_ascii_letter(c) || is_ascii_digit(c) || c == '_';
   const auto* next = std::upper_bound(
       std::begin(WORD_CHAR_RANGES), std::end(WORD_CHAR_RANGES), c,
       [](char32_t value, const CodePointRange& range) { return value < range.first; });
   return next != std::begin(WORD_CHAR_RANGES) && c <= std::prev(next)->last;
+}
+
+bool is_word_char_at(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return false;
+  auto lead = static_cast<unsigned char>(text[pos]);
+  return lead < 0x80 ? is_word_char(lead) : is_word_char(utf8::decode_at(text, pos));
+}
+
+bool is_word_char_before(std::string_view text, std::size_t pos) {
+  if (pos == 0) return false;
+  auto last = static_cast<unsigned char>(text[pos - 1]);
+  if (last < 0x80) return is_word_char(last);
+  return is_word_char(utf8::decode_at(text, utf8::previous_char_start(text, pos)));
+}
+
+bool is_word_boundary(std::string_view text, std::size_t pos) {
+  return is_word_char_before(text, pos) != is_word_char_at(text, pos);
 }
 
 std::size_t white_space_at(std::string_view text, std::size_t pos) {
@@ -243,10 +214,47 @@ std::size_t ByteSet::find_in(std::string_view text, std::size_t pos) const {
   return std::string_view::npos;
 }
 
+std::uint32_t ByteSet::block_mask(std::string_view text, std::size_t pos) const {
+  std::uint32_t mask = 0;
+#ifdef __SSE2__
+  if (pos + BLOCK <= text.size() && (few_count_ != 0 || unprintable_only_)) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    if (few_count_ != 0) {
+      __m128i hits = _mm_cmpeq_epi8(block, _mm_set1_epi8(few_[0]));
+      for (std::size_t i = 1; i < few_count_; ++i) {
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(few_[i])));
+      }
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+    }
+    // Signed bytes below " " are the controls and every non-ASCII byte.
+    auto candidates = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmplt_epi8(block, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)))));
+    for (; candidates != 0; candidates &= candidates - 1) {
+      auto bit = static_cast<std::size_t>(std::countr_zero(candidates));
+      if (contains(text[pos + bit])) mask |= std::uint32_t{1} << bit;
+    }
+    return mask;
+  }
+#endif
+  std::size_t end = std::min(text.size(), pos + BLOCK);
+  for (std::size_t i = pos; i < end; ++i) {
+    if (contains(text[i])) mask |= std::uint32_t{1} << (i - pos);
+  }
+  return mask;
+}
+
+namespace internal {
+
 std::string_view word_char_class() {
-  static const std::string text =
-      format_class(std::begin(WORD_CHAR_RANGES), std::end(WORD_CHAR_RANGES));
+  static const std::string text = [] {
+    std::string formatted(
+        format_class(std::begin(WORD_CHAR_RANGES), std::end(WORD_CHAR_RANGES), nullptr), '\0');
+    format_class(std::begin(WORD_CHAR_RANGES), std::end(WORD_CHAR_RANGES), formatted.data());
+    return formatted;
+  }();
   return text;
 }
+
+}  // namespace internal
 
 }  // namespace qor

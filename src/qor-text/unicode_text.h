@@ -2,24 +2,29 @@
 // validation, character-level views of valid UTF-8, and the character
 // classes the redaction rules are written for.
 //
-// The server checks each environment value and file with the validator
-// before anything else reads it, and the JSON reader takes nothing but
-// well-formed UTF-8. Unless it says otherwise, every other function assumes
-// valid UTF-8 and byte offsets that fall on character boundaries.
+// Text from outside comes validated: the server checks files, settings and
+// the lines the JSON reader does not take with is_valid_utf8, and the JSON
+// reader takes nothing but well-formed UTF-8. Unless it says otherwise,
+// every other function assumes valid UTF-8 and byte offsets that fall on
+// character boundaries.
 //
-// White space is the Unicode White_Space property (U+0009..U+000D, U+0020,
-// U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F,
-// U+3000); a byte-order mark is not white space. Word characters, which
-// define the rules' "\b", are the Alphabetic characters, marks, decimal
-// digits, connector punctuation and the join controls.
+// White space is the Unicode White_Space property (WHITE_SPACE_RANGES); a
+// byte-order mark is not white space. Word characters, which define the
+// rules' "\b", are the Alphabetic characters, marks, decimal digits,
+// connector punctuation and the join controls.
 
 #ifndef QOR_TEXT_UNICODE_TEXT_H_
 #define QOR_TEXT_UNICODE_TEXT_H_
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
+
+#include "qor-base/lifetime_bound.h"
 
 namespace qor {
 
@@ -76,26 +81,75 @@ inline std::size_t well_formed_length(std::string_view text, std::size_t pos) {
 // Writes the UTF-8 encoding of `c`, one to four bytes, at `out` and returns
 // the end of what it wrote. A surrogate is encoded like any other value
 // below U+10000, as WTF-8 needs.
-char* encode(char32_t c, char* out);
+constexpr char* encode(char32_t c, char* out) {
+  auto put = [&out](char32_t bits) { *out++ = static_cast<char>(bits); };
+  if (c < 0x80) {
+    put(c);
+  } else if (c < 0x800) {
+    put(0xC0 | (c >> 6));
+    put(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    put(0xE0 | (c >> 12));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  } else {
+    put(0xF0 | (c >> 18));
+    put(0x80 | ((c >> 12) & 0x3F));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  }
+  return out;
+}
 
 // Appends the UTF-8 encoding of `c` to `out`, as encode does.
 void append(char32_t c, std::string& out);
 
 }  // namespace utf8
 
-bool is_white_space(char32_t c);
+// A run of code points, both ends included.
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+
+// The White_Space property, in increasing order.
+inline constexpr CodePointRange WHITE_SPACE_RANGES[] = {
+    {0x09, 0x0D}, {0x20, 0x20},     {0x85, 0x85},     {0xA0, 0xA0},     {0x1680, 0x1680},
+    {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}};
+
+constexpr bool is_white_space(char32_t c) {
+  for (const CodePointRange& range : WHITE_SPACE_RANGES) {
+    if (c < range.first) return false;
+    if (c <= range.last) return true;
+  }
+  return false;
+}
+
 bool is_word_char(char32_t c);
 
+// Whether the character that starts at `pos` is a word character; false at
+// the end of the text.
+bool is_word_char_at(std::string_view text, std::size_t pos);
+
+// Whether the character that ends at `pos` is a word character; false at
+// the start of the text.
+bool is_word_char_before(std::string_view text, std::size_t pos);
+
+// Whether a word character stands on exactly one side of `pos`, the ends of
+// the text counting as non-word characters: the rules' "\b".
+bool is_word_boundary(std::string_view text, std::size_t pos);
+
 constexpr bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
-constexpr bool is_ascii_letter(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+constexpr bool is_ascii_upper(char32_t c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool is_ascii_lower(char32_t c) { return c >= 'a' && c <= 'z'; }
+constexpr bool is_ascii_letter(char32_t c) { return is_ascii_upper(c) || is_ascii_lower(c); }
+constexpr bool is_ascii_alnum(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c); }
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // A set of bytes to stop at, for scans that look for any of a few ASCII
 // characters or control and non-ASCII bytes. std::string_view::find_first_of
 // would call memchr once per byte of the text; this looks at sixteen bytes
-// at a time: it compares them with a set of up to four, and for a larger set
+// at a time: it compares them with a set of up to eight, and for a larger set
 // without printable ASCII it picks out the bytes outside " " to "~" first.
 class ByteSet {
  public:
@@ -113,9 +167,29 @@ class ByteSet {
   // Offset of the first byte of `text` at or after `pos` in the set, or npos.
   std::size_t find_in(std::string_view text, std::size_t pos) const;
 
+  // Calls `stop(at)` with the offset of every byte of `text` at or after
+  // `pos` in the set, in order, until it returns true; returns that offset,
+  // or npos. For dense sets: a block's bytes are found once, not once per
+  // call as find_in would.
+  template <typename Stop>
+  std::size_t find_if(std::string_view text, std::size_t pos, Stop stop) const {
+    for (std::size_t block = pos; block < text.size(); block += BLOCK) {
+      for (std::uint32_t mask = block_mask(text, block); mask != 0; mask &= mask - 1) {
+        std::size_t at = block + static_cast<std::size_t>(std::countr_zero(mask));
+        if (stop(at)) return at;
+      }
+    }
+    return std::string_view::npos;
+  }
+
  private:
+  static constexpr std::size_t BLOCK = 16;
+
+  // The bytes of text[pos, pos + BLOCK) in the set, as bits from the lowest.
+  std::uint32_t block_mask(std::string_view text, std::size_t pos) const;
+
   std::array<bool, 256> members_{};
-  std::array<char, 4> few_{};
+  std::array<char, 8> few_{};
   std::size_t few_count_ = 0;
   bool unprintable_only_ = true;
 };
@@ -129,15 +203,57 @@ std::size_t white_space_at(std::string_view text, std::size_t pos);
 // 0 (also at the start of the text and inside a character).
 std::size_t white_space_before(std::string_view text, std::size_t end);
 
-std::string_view trim_white_space(std::string_view text);
+std::string_view trim_white_space(std::string_view text QOR_LIFETIME_BOUND);
 
-// The two classes as the inside of an RE2 character class ("a-z0-9_"
-// style, without the brackets), for the rules' "\s" and "\b", which RE2
-// only knows in their ASCII forms.
-inline constexpr std::string_view WHITE_SPACE_CLASS =
-    "\\t-\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}"
-    "\\x{202F}\\x{205F}\\x{3000}";
+namespace internal {
+
+// `ranges` as the inside of an RE2 character class, "\x{9}-\x{D}\x{20}"
+// style; written into `out` when it is given, and its length returned.
+constexpr std::size_t format_class(const CodePointRange* begin, const CodePointRange* end,
+                                   char* out) {
+  std::size_t length = 0;
+  auto put = [&](char c) {
+    if (out != nullptr) out[length] = c;
+    ++length;
+  };
+  auto put_code_point = [&](char32_t c) {
+    put('\\');
+    put('x');
+    put('{');
+    int shift = 28;
+    while (shift > 0 && (c >> shift) == 0) shift -= 4;
+    for (; shift >= 0; shift -= 4) put("0123456789ABCDEF"[(c >> shift) & 0xF]);
+    put('}');
+  };
+  for (const CodePointRange* range = begin; range != end; ++range) {
+    put_code_point(range->first);
+    if (range->last == range->first) continue;
+    put('-');
+    put_code_point(range->last);
+  }
+  return length;
+}
+
+inline constexpr std::size_t WHITE_SPACE_CLASS_LENGTH =
+    format_class(std::begin(WHITE_SPACE_RANGES), std::end(WHITE_SPACE_RANGES), nullptr);
+
+inline constexpr std::array<char, WHITE_SPACE_CLASS_LENGTH> WHITE_SPACE_CLASS_TEXT = [] {
+  std::array<char, WHITE_SPACE_CLASS_LENGTH> text{};
+  format_class(std::begin(WHITE_SPACE_RANGES), std::end(WHITE_SPACE_RANGES), text.data());
+  return text;
+}();
+
+// The word characters as the inside of an RE2 character class, for the
+// tests that hold the table against ICU.
 std::string_view word_char_class();
+
+}  // namespace internal
+
+// White space as the inside of an RE2 character class ("a-z0-9_" style,
+// without the brackets), for the rules' "\s", which RE2 only knows in its
+// ASCII form.
+inline constexpr std::string_view WHITE_SPACE_CLASS(internal::WHITE_SPACE_CLASS_TEXT.data(),
+                                                    internal::WHITE_SPACE_CLASS_LENGTH);
 
 }  // namespace qor
 

@@ -28,7 +28,7 @@ const std::string SKILL_HEADER = "\n\nACTIVE SKILL (opt-in QOR_COMPANION_SKILL):
 const std::string INITIALIZE = R"({"jsonrpc":"2.0","id":1,"method":"initialize"})" "\n";
 
 std::string instructions_in(const std::string& reply_line) {
-  std::optional<JsonDocument> reply = parse_json(reply_line);
+  Expected<JsonDocument, NotJson> reply = parse_json(reply_line);
   if (!reply) return "(no reply)";
   return to_json_value(reply->root()).at("result").at("instructions").get<std::string>();
 }

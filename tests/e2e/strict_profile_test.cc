@@ -56,8 +56,8 @@ class StrictProfile : public ::testing::Test {
     EXPECT_EQ(result.exit_status, 0);
     std::size_t line_end = result.output.find('\n');
     std::string_view output = result.output;
-    std::optional<JsonDocument> init = parse_json(output.substr(0, line_end));
-    std::optional<JsonDocument> call = parse_json(output.substr(line_end + 1));
+    Expected<JsonDocument, NotJson> init = parse_json(output.substr(0, line_end));
+    Expected<JsonDocument, NotJson> call = parse_json(output.substr(line_end + 1));
     if (!init || !call) return {"(no reply)", "(no reply)"};
     JsonValue init_value = to_json_value(init->root());
     JsonValue call_value = to_json_value(call->root());

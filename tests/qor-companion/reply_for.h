@@ -17,7 +17,7 @@ namespace qor {
 
 // The reply to a parsable request line with no setting given.
 inline std::string reply_for(std::string_view line) {
-  std::optional<JsonDocument> message = parse_json(line);
+  Expected<JsonDocument, NotJson> message = parse_json(line);
   std::optional<RpcReply> reply = handle_message(message->root(), Settings{});
   return reply ? testing::reply_text(*reply) : "";
 }

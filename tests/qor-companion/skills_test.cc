@@ -90,9 +90,11 @@ TEST(EmbeddedPack, DocumentsAreUtf8WithinTheLimit) {
 // A document the sanitizer changed would reach the model differently from
 // what its authors wrote.
 TEST(EmbeddedPack, DocumentsPassTheSanitizerUnchanged) {
-  EXPECT_EQ(sanitize(EMBEDDED_SKILL_DOCUMENT, SKILL_FILE_LIMIT), EMBEDDED_SKILL_DOCUMENT);
+  EXPECT_EQ(sanitize(EMBEDDED_SKILL_DOCUMENT, SKILL_FILE_LIMIT, RedactionProfile::DEFAULT),
+            EMBEDDED_SKILL_DOCUMENT);
   for (const EmbeddedReference& reference : EMBEDDED_REFERENCES) {
-    EXPECT_EQ(sanitize(reference.text, SKILL_FILE_LIMIT), reference.text) << reference.name;
+    EXPECT_EQ(sanitize(reference.text, SKILL_FILE_LIMIT, RedactionProfile::DEFAULT), reference.text)
+        << reference.name;
   }
 }
 

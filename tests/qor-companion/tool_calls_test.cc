@@ -12,7 +12,7 @@ namespace qor {
 namespace {
 
 std::string call(const std::string& params, const Settings& settings = {}) {
-  std::optional<JsonDocument> value = parse_json(params);
+  Expected<JsonDocument, NotJson> value = parse_json(params);
   return write_json(call_tool(value->root(), settings));
 }
 

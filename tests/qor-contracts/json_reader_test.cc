@@ -17,7 +17,7 @@ namespace {
 // accepts and to read the same value.
 void expect_agreement(std::string_view text, const std::string& label) {
   std::optional<JsonValue> expected = reference_parse_json(text);
-  std::optional<JsonDocument> document = parse_json(text);
+  Expected<JsonDocument, NotJson> document = parse_json(text);
   ASSERT_EQ(document.has_value(), expected.has_value()) << label;
   if (!expected) return;
   std::string expected_text = write_json(*expected);
@@ -249,6 +249,81 @@ TEST(JsonReader, NestingOfMixedContainersStopsAt127Levels) {
   std::string siblings = "[";
   siblings.append(mixed(126)).append(",").append(mixed(126)).append("]");
   EXPECT_TRUE(parse_json(siblings));
+}
+
+TEST(JsonReader, RejectsWhatTheProtocolCannotCarry) {
+  std::string_view rejected[] = {
+      "",                     // nothing
+      "1 2",                  // two values
+      "{} x",                 // trailing text
+      "\xEF\xBB\xBF{}",       // byte-order mark
+      "1e400",                // out of range
+      "-1e400",
+      R"("\ud800")",          // lone high surrogate
+      R"("\udc00")",          // lone low surrogate
+      R"("\ud800\u0041")",
+      "{\"a\":1}\v",          // not JSON white space
+      "[1,]",
+      "'x'",
+      std::string_view("{}\0", 3),  // a zero byte is not the end of the text
+      "// comment\n{}",
+  };
+  for (std::string_view text : rejected) EXPECT_FALSE(parse_json(text)) << text;
+}
+
+TEST(JsonReader, NestingStopsAt127Levels) {
+  auto arrays = [](int depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  auto objects = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += R"({"a":)";
+    text += "0";
+    return text + std::string(depth, '}');
+  };
+  auto parses = [](const std::string& text) { return parse_json(text).has_value(); };
+  EXPECT_TRUE(parses(arrays(127)));
+  EXPECT_FALSE(parses(arrays(128)));
+  EXPECT_TRUE(parses(objects(127)));
+  EXPECT_FALSE(parses(objects(128)));
+  // Brackets inside strings are not nesting.
+  EXPECT_TRUE(parses("[\"" + std::string(500, '[') + "\"]"));
+  EXPECT_FALSE(parses(std::string(100000, '[')));
+}
+
+// The y_ files must parse and the n_ files must not; i_ files only must not
+// crash the reader.
+TEST(JsonReader, AgreesWithThePublicParsingCorpus) {
+  std::filesystem::path corpus = QOR_JSON_TEST_SUITE;
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    std::string name = entry.path().filename().string();
+    std::string text = read_file(entry.path());
+    bool parsed = parse_json(text).has_value();
+    if (name.starts_with("y_")) {
+      EXPECT_TRUE(parsed) << name;
+    } else if (name.starts_with("n_")) {
+      EXPECT_FALSE(parsed) << name;
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST(JsonReader, ImplementationDefinedCasesAreRejectedWhereTheyWouldLoseData) {
+  const char* rejected[] = {
+      "i_number_huge_exp.json", "i_number_real_pos_overflow.json",
+      "i_number_real_neg_overflow.json", "i_string_1st_surrogate_but_2nd_missing.json",
+      "i_string_invalid_lonely_surrogate.json", "i_string_inverted_surrogates_U+1D11E.json",
+      "i_object_key_lone_2nd_surrogate.json",
+  };
+  std::filesystem::path corpus = QOR_JSON_TEST_SUITE;
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  for (const char* name : rejected) {
+    std::string text = read_file(corpus / name);
+    EXPECT_FALSE(parse_json(text)) << name;
+  }
 }
 
 }  // namespace

@@ -1,21 +1,25 @@
 // Candidate finders only decide where RE2 looks; they must never change what
-// a rule matches. Each rule with a finder is compared with the same pattern
-// searched plainly, on many texts built from fragments that the rules react
-// to, including the folding letters and non-ASCII word characters.
+// a pass matches. Each pass of both profiles is compared with the same rules
+// tried at every position, on many texts built from fragments that the rules
+// react to, including the folding letters and non-ASCII word characters.
 
-#include "qor-sanitize/candidates.h"
+#include "qor-sanitize/internal/candidates.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "qor-sanitize/rules.h"
+#include "pass_marks.h"
 
 namespace qor {
 namespace {
+
+using testing::all_passes;
+using testing::mark_matches;
+using testing::plain_twin;
 
 const char* const FRAGMENTS[] = {
     "password", "=", ":", " ", "\n", "\r", "\t", "\"", "'", "-", "_", ".", "+", "@", "/",
@@ -29,12 +33,24 @@ const char* const FRAGMENTS[] = {
     "set-cookie", "DB_", "SECRET", "API_KEY", "\u3000", "pwd", "x-",
 };
 
+// What the strict profile's rules react to.
+const char* const STRICT_FRAGMENTS[] = {
+    "https://", "http", "HTTP", "s://", "://", "hooks.slack.com/", "services/", "x.discord.com/",
+    "api/", "webhooks/", "hooks/", "with/key/", "webhookb2/", "ABCDEFGHIJ0123456789", "a/",
+    "hf_", "SG.", "dapi", "SK", "ATBB", "dp.pt.", "sk.eyJ", "AGE-SECRET-KEY-1", "xoxo-", "0123",
+    "abcdef0123456789", "_authToken", "_auth", "_password", "name", "Name", "key", "value",
+    "ParameterKey", "ParameterValue", "apiKey", "dbPassword", "aws.secretKey", "secret",
+    "\u017Fecret", "\u212Aey", "--", "--token", "--api-key", "-", "=", ":", "::", ":=", "=>", " ",
+    "\t", "\n", "\"", "'", ",", ";", "(", "x", "_", ".", "\u00E9", "\u017F", "\u212A", "$X",
+    "<", "}", "\r\n", "- ",
+};
+
 class Fragments {
  public:
-  std::string text() {
+  std::string text(std::span<const char* const> fragments = FRAGMENTS) {
     std::string text;
     std::size_t count = next() % 24;
-    for (std::size_t i = 0; i < count; ++i) text += FRAGMENTS[next() % std::size(FRAGMENTS)];
+    for (std::size_t i = 0; i < count; ++i) text += fragments[next() % fragments.size()];
     return text;
   }
 
@@ -46,35 +62,10 @@ class Fragments {
   std::uint64_t state_ = 7;
 };
 
-std::string mark_matches(const Rule& rule, std::string_view text) {
-  auto mark = [](const RuleMatch& m, std::string* o) {
-    o->append("<<");
-    for (std::size_t i = 0; i < m.group_count(); ++i) o->append(m[i]).append("|");
-    o->append(">>");
-  };
-  return rule.replace_all(text, mark).value_or(std::string(text));
-}
-
-// The same patterns with the finder that tries every position, in the order
-// of `internal::rules_with_finders`.
-const std::deque<Rule>& plain_rules() {
-  // Never freed, like the rules themselves, which keep their compiled form
-  // for the life of the process.
-  static const std::deque<Rule>* plain = [] {
-    auto* rules = new std::deque<Rule>;
-    for (const Rule* rule : internal::rules_with_finders()) {
-      rules->emplace_back("plain", rule->pattern(), internal::every_position);
-    }
-    return rules;
-  }();
-  return *plain;
-}
-
 void expect_same_matches(std::string_view text) {
-  std::vector<const Rule*> rules = internal::rules_with_finders();
-  for (std::size_t i = 0; i < rules.size(); ++i) {
-    ASSERT_EQ(mark_matches(*rules[i], text), mark_matches(plain_rules()[i], text))
-        << rules[i]->label() << " on: " << text;
+  for (const Pass* pass : all_passes()) {
+    ASSERT_EQ(mark_matches(*pass, text, true), mark_matches(plain_twin(*pass), text, true))
+        << pass->name() << " on: " << text;
   }
 }
 
@@ -82,6 +73,13 @@ TEST(CandidatesTest, FindersNeverChangeTheMatches) {
   Fragments fragments;
   for (int round = 0; round < 20000; ++round) {
     ASSERT_NO_FATAL_FAILURE(expect_same_matches(fragments.text()));
+  }
+}
+
+TEST(CandidatesTest, StrictFindersNeverChangeTheMatches) {
+  Fragments fragments;
+  for (int round = 0; round < 20000; ++round) {
+    ASSERT_NO_FATAL_FAILURE(expect_same_matches(fragments.text(STRICT_FRAGMENTS)));
   }
 }
 
@@ -144,6 +142,18 @@ TEST(CandidatesTest, VendorPrefixFinderKnowsEverySpelling) {
         ASSERT_NO_FATAL_FAILURE(expect_same_matches(text));
       }
     }
+  }
+}
+
+// The webhook finder looks for the scheme before "://" in every spelling
+// that "(?i)" lets the rules match, the folding letter for "s" included.
+TEST(CandidatesTest, UrlFinderKnowsEverySpellingOfTheScheme) {
+  const std::string_view schemes[] = {"https", "http", "HTTPS", "HtTp", "http\u017F", "https\u017F",
+                                      "xhttps", "\u00E9http", "-http", "ttps", "hxxp"};
+  for (std::string_view scheme : schemes) {
+    std::string text = std::string(scheme) + "://x.example/hooks/ABCDEFGHIJ0123456789abc";
+    ASSERT_NO_FATAL_FAILURE(expect_same_matches(text));
+    ASSERT_NO_FATAL_FAILURE(expect_same_matches("see " + text));
   }
 }
 

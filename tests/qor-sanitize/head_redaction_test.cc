@@ -4,7 +4,7 @@
 // block) are mixed with lines that allow one, and every head that comes
 // back is checked against the whole redaction.
 
-#include "qor-sanitize/head_redaction.h"
+#include "qor-sanitize/internal/head_redaction.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,8 @@ void expect_head_of_whole(std::string_view text, std::size_t chars, std::size_t*
   if (!head) return;
   ++*heads;
   EXPECT_GE(utf8::count_chars(*head), chars);
-  EXPECT_TRUE(redact(text).starts_with(*head)) << "text:\n" << text << "\nhead:\n" << *head;
+  EXPECT_TRUE(redact(text, RedactionProfile::DEFAULT).starts_with(*head))
+      << "text:\n" << text << "\nhead:\n" << *head;
 }
 
 TEST(RedactHeadTest, IsTheHeadOfTheWholeRedaction) {
@@ -124,7 +125,7 @@ TEST(RedactHeadTest, StopsEarlyOnLongTextsWithLineOpeners) {
   std::optional<std::string> head = redact_head(text, 100);
   ASSERT_TRUE(head.has_value());
   EXPECT_LT(head->size(), 2'000u);
-  EXPECT_TRUE(redact(text).starts_with(*head));
+  EXPECT_TRUE(redact(text, RedactionProfile::DEFAULT).starts_with(*head));
 }
 
 TEST(RedactHeadTest, DeclinesTextsWithoutACut) {

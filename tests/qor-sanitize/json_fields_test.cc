@@ -1,18 +1,23 @@
-#include "qor-sanitize/json_fields.h"
+#include "qor-sanitize/internal/json_fields.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "pass_marks.h"
 
 namespace qor {
 namespace {
 
-using internal::decode_json_string;
+// The decoded literal, or "<undecodable>".
+std::string decode_json_string(std::string_view literal) {
+  Expected<std::string, internal::NotAJsonString> decoded = internal::decode_json_string(literal);
+  return decoded ? *decoded : "<undecodable>";
+}
 
 std::string redact_fields(const std::string& text) {
-  return redact_json_fields(text).value_or(text);
+  return testing::pass_of(JSON_STRING_FIELD).apply(text).value_or(text);
 }
 
 TEST(JsonFieldsTest, DecodesStringLiteralsByRfc8259) {
@@ -23,7 +28,7 @@ TEST(JsonFieldsTest, DecodesStringLiteralsByRfc8259) {
   for (const char* bad : {R"("\q")", R"("\x41")", R"("\u12")", R"("\u12G4")", R"("\ud83d")",
                           R"("\ude00")", R"("\ud83d\u0041")", "\"a\tb\"", R"("ab\")", R"("\")",
                           R"("a"1)", R"(1)", R"("\U0041")", R"("\')"}) {
-    EXPECT_EQ(decode_json_string(bad), std::nullopt) << bad;
+    EXPECT_EQ(decode_json_string(bad), "<undecodable>") << bad;
   }
 }
 

@@ -2,7 +2,7 @@
 // word boundaries at its ends and the fewest characters each group can
 // match, which the trailing boundary relies on.
 
-#include "qor-sanitize/pattern_syntax.h"
+#include "qor-sanitize/internal/pattern_syntax.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "qor-sanitize/rules.h"
+#include "qor-sanitize/internal/rules.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {
@@ -19,7 +19,7 @@ namespace {
 using Minimums = std::vector<std::size_t>;
 
 Minimums group_min_chars(std::string_view pattern) {
-  std::optional<Re2Pattern> translated = translate_pattern(pattern);
+  Expected<Re2Pattern, PatternError> translated = translate_pattern(pattern);
   return translated ? translated->group_min_chars : Minimums{999};
 }
 
@@ -38,14 +38,20 @@ TEST(PatternSyntaxTest, ReadsTheFewestCharactersOfEachGroup) {
   for (const Case& c : cases) EXPECT_EQ(group_min_chars(c.pattern), c.minimums) << c.pattern;
 }
 
-// The bodies of the vendor key alternatives: what the trailing boundary may
+// The bodies of the vendor key rules: what the trailing boundary may
 // shorten each down to.
 TEST(PatternSyntaxTest, VendorKeyBodyMinimumsComeFromThePattern) {
-  EXPECT_EQ(group_min_chars(VENDOR_KEY.pattern()), (Minimums{8, 8, 8, 8, 8, 8, 8, 12, 20}));
+  Minimums minimums;
+  for (const Rule& rule : VENDOR_KEYS) {
+    Minimums own = group_min_chars(rule.pattern());
+    ASSERT_EQ(own.size(), 1u) << rule.label();
+    minimums.push_back(own[0]);
+  }
+  EXPECT_EQ(minimums, (Minimums{8, 8, 8, 8, 8, 8, 8, 12, 20}));
 }
 
 TEST(PatternSyntaxTest, LiftsBoundariesAtTheEndsOnly) {
-  std::optional<Re2Pattern> both = translate_pattern(R"re((?i)\b(ab)\s+c\b)re");
+  Expected<Re2Pattern, PatternError> both = translate_pattern(R"re((?i)\b(ab)\s+c\b)re");
   ASSERT_TRUE(both);
   EXPECT_EQ(both->flags, "(?i)");
   EXPECT_TRUE(both->leading_word_boundary);
@@ -58,7 +64,7 @@ TEST(PatternSyntaxTest, LiftsBoundariesAtTheEndsOnly) {
 
 // The tail, as the body's text from where it starts; "" without one.
 std::string tail_of(std::string_view pattern) {
-  std::optional<Re2Pattern> translated = translate_pattern(pattern);
+  Expected<Re2Pattern, PatternError> translated = translate_pattern(pattern);
   if (!translated) return "untranslatable";
   if (translated->tail_start == std::string::npos) return "";
   return translated->body.substr(translated->tail_start);

@@ -4,7 +4,7 @@
 // choice leaves the tail nothing to match and a later choice does. Each
 // pattern is held, at every start in many texts, against RE2 searching it.
 
-#include "qor-sanitize/rule.h"
+#include "qor-sanitize/internal/rule.h"
 
 #include <gtest/gtest.h>
 #include <re2/re2.h>
@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "qor-sanitize/pattern_syntax.h"
+#include "qor-sanitize/internal/pass.h"
+#include "qor-sanitize/internal/pattern_syntax.h"
 
 namespace qor {
 namespace {
@@ -21,17 +22,17 @@ namespace {
 // Every pattern has a tail; the comments say what the head's first choice
 // does to it.
 const Rule RULES[] = {
-    {"alternative", "(a|ab)(b)", internal::every_position},          // "a" first
-    {"greedy", "(a*)(a)", internal::every_position},                 // eats the tail
-    {"lazy", "(a*?)(ab)", internal::every_position},                 // takes too little
-    {"repeated group", "((?:a|b)*)(b+)", internal::every_position},  // eats the tail
-    {"last iteration", "(a|b)*(b)", internal::every_position},       // eats the tail
-    {"optional head", "(:)?(a|ab)(b)", internal::every_position},    // "a" first
-    {"empty tail", "(a+)(b?)", internal::every_position},
-    {"plain tail", "(\\s*)(:+)[^:]*", internal::every_position},
-    {"alternatives in the tail", "(a)(?:b|ab)", internal::every_position},
-    {"end of text", "(a|ab)(b*)$", internal::every_position},
-    {"folded", "(?i)(A|AB)(B)", internal::every_position},
+    {"alternative", "(a|ab)(b)"},          // "a" first
+    {"greedy", "(a*)(a)"},                 // eats the tail
+    {"lazy", "(a*?)(ab)"},                 // takes too little
+    {"repeated group", "((?:a|b)*)(b+)"},  // eats the tail
+    {"last iteration", "(a|b)*(b)"},       // eats the tail
+    {"optional head", "(:)?(a|ab)(b)"},    // "a" first
+    {"empty tail", "(a+)(b?)"},
+    {"plain tail", "(\\s*)(:+)[^:]*"},
+    {"alternatives in the tail", "(a)(?:b|ab)"},
+    {"end of text", "(a|ab)(b*)$"},
+    {"folded", "(?i)(A|AB)(B)"},
 };
 
 // Each group as "offset:text", or "-" when it took no part.
@@ -43,10 +44,11 @@ std::string group_text(std::string_view text, const char* data, std::size_t size
 }
 
 Groups found_by_rule(const Rule& rule, std::string_view text, std::size_t pos) {
-  std::optional<RuleMatch> match = rule.find(text, pos);
+  Pass pass("every position", internal::every_position, std::span(&rule, 1));
+  std::optional<PassMatch> found = pass.find(text, pos);
   Groups groups;
-  for (std::size_t i = 0; match && i < match->group_count(); ++i) {
-    groups.push_back(group_text(text, (*match)[i].data(), (*match)[i].size()));
+  for (std::size_t i = 0; found && i < found->match.group_count(); ++i) {
+    groups.push_back(group_text(text, found->match[i].data(), found->match[i].size()));
   }
   return groups;
 }
@@ -80,7 +82,7 @@ std::vector<std::string> all_short_texts() {
 TEST(RuleTest, GroupsReadInTwoStepsAreRe2sOwn) {
   std::vector<std::string> texts = all_short_texts();
   for (const Rule& rule : RULES) {
-    std::optional<Re2Pattern> translated = translate_pattern(rule.pattern());
+    Expected<Re2Pattern, PatternError> translated = translate_pattern(rule.pattern());
     ASSERT_TRUE(translated && translated->tail_start != std::string::npos) << rule.label();
     RE2 re(translated->flags + translated->body);
     for (const std::string& text : texts) {

@@ -2,7 +2,7 @@
 // match of group 0 in "<<" and ">>", so a table row reads as the text with
 // exactly the matched parts marked.
 
-#include "qor-sanitize/rules.h"
+#include "qor-sanitize/internal/rules.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "pass_marks.h"
+
 namespace qor {
 namespace {
 
-std::string mark_matches(const Rule& rule, std::string_view text) {
-  auto mark = [](const RuleMatch& m, std::string* o) { o->append("<<").append(m[0]).append(">>"); };
-  return rule.replace_all(text, mark).value_or(std::string(text));
-}
+using testing::mark_matches;
 
 struct MarkCase {
   std::string text;
@@ -25,12 +24,12 @@ struct MarkCase {
 
 void expect_marks(const Rule& rule, const std::vector<MarkCase>& cases) {
   for (const MarkCase& c : cases) {
-    EXPECT_EQ(mark_matches(rule, c.text), c.marked) << rule.label() << ": " << c.text;
+    EXPECT_EQ(mark_matches(rule, c.text), c.marked) << testing::pass_of(rule).name() << ": " << c.text;
   }
 }
 
 std::vector<std::string> groups_of(const Rule& rule, std::string_view text) {
-  std::optional<RuleMatch> match = rule.find(text);
+  std::optional<RuleMatch> match = rule.search(text);
   if (!match) return {};
   std::vector<std::string> groups;
   for (std::size_t i = 0; i < match->group_count(); ++i) {
@@ -39,15 +38,31 @@ std::vector<std::string> groups_of(const Rule& rule, std::string_view text) {
   return groups;
 }
 
+// A rule compiles on its first match; one that does not aborts the process
+// with its label.
+void compile(const Rule& rule) { rule.match_at(rule.literal_prefix(), 0); }
+
 TEST(RulesTest, EveryRuleCompiles) {
   for (const Rule* rule :
        {&INVISIBLE_CHARS, &YAML_BLOCK_HEADER, &JSON_STRING_FIELD, &PEM_PRIVATE_KEY,
         &URL_USERINFO, &QUERY_SECRET, &AUTH_HEADER, &BEARER_TOKEN, &BASIC_CREDENTIALS,
-        &LABELLED_SECRET, &YAML_BLOCK_INDICATOR, &ENV_SECRET, &VENDOR_KEY,
-        &KEY_NAME_CLIENT_KEY, &KEY_NAME_SECRET, &KEY_NAME_TOKEN, &KEY_NAME_AUTH,
+        &LABELLED_SECRET, &YAML_BLOCK_INDICATOR, &ENV_SECRET, &KEY_NAME_CLIENT_KEY, &KEY_NAME_SECRET, &KEY_NAME_TOKEN, &KEY_NAME_AUTH,
         &KEY_NAME_KEYS}) {
-    EXPECT_NO_THROW(rule->contains("")) << rule->label();
+    compile(*rule);
   }
+  for (const Rule& rule : VENDOR_KEYS) compile(rule);
+  for (const Pass& pass : strict_passes()) {
+    for (const Rule& rule : pass.rules()) compile(rule);
+  }
+}
+
+TEST(RulesDeathTest, ARuleThatDoesNotCompileAbortsWithItsLabel) {
+  static constexpr Rule UNCLOSED{"unclosed group", "(a"};
+  static constexpr Rule INNER_BOUNDARY{"inner boundary", "a\\bb"};
+  static constexpr Rule RE2_REJECTS{"backreference", "(a)\\1"};
+  EXPECT_DEATH(compile(UNCLOSED), "unclosed group");
+  EXPECT_DEATH(compile(INNER_BOUNDARY), "inner boundary");
+  EXPECT_DEATH(compile(RE2_REJECTS), "backreference");
 }
 
 TEST(RulesTest, InvisibleChars) {
@@ -225,7 +240,7 @@ TEST(RulesTest, EnvSecret) {
 }
 
 TEST(RulesTest, VendorKey) {
-  expect_marks(VENDOR_KEY, {
+  expect_marks(VENDOR_KEYS[0], {
       {"key sk-abcdefgh end", "key <<sk-abcdefgh>> end"},
       {"sk-abcdefg", "sk-abcdefg"},
       {"sk-proj-abcdefgh", "<<sk-proj-abcdefgh>>"},
@@ -258,7 +273,7 @@ TEST(RulesTest, VendorKey) {
 
 // A failed trailing boundary must not hide a later key.
 TEST(RulesTest, VendorKeyAfterRejectedCandidate) {
-  expect_marks(VENDOR_KEY, {{"ghp_abcdefghé ghp_12345678", "ghp_abcdefghé <<ghp_12345678>>"}});
+  expect_marks(VENDOR_KEYS[0], {{"ghp_abcdefghé ghp_12345678", "ghp_abcdefghé <<ghp_12345678>>"}});
 }
 
 TEST(RulesTest, KeyNameRulesSearchAnywhere) {

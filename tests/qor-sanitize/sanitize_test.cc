@@ -60,7 +60,7 @@ TEST(RedactTest, AppliesThePassesInOrder) {
        "password\u00A0=\u00A0[REDACTED]"},
   };
   for (const RedactCase& c : cases) {
-    EXPECT_EQ(redact(c.text), c.redacted) << c.name;
+    EXPECT_EQ(redact(c.text, RedactionProfile::DEFAULT), c.redacted) << c.name;
   }
 }
 
@@ -69,9 +69,9 @@ TEST(RedactTest, LeavesItsOwnReplacementsAlone) {
       "password=abc\nAuthorization: Basic xyzxyzxyz\nhttps://u:p@h/?token=t&sig=s\n"
       "{\"secret\": \"v\"}\napi_key: |\n  line\nkey ghp_abcdefgh1234\n"
       "-----BEGIN RSA PRIVATE KEY-----\nabc\n-----END RSA PRIVATE KEY-----\nbearer abcdefghij\n";
-  std::string once = redact(text);
+  std::string once = redact(text, RedactionProfile::DEFAULT);
   EXPECT_NE(once, text);
-  EXPECT_EQ(redact(once), once);
+  EXPECT_EQ(redact(once, RedactionProfile::DEFAULT), once);
 }
 
 // The first calls race to compile the rules; every thread must see them whole.
@@ -85,49 +85,55 @@ TEST(RedactTest, RunsOnSeveralThreadsAtOnce) {
   std::vector<std::string> results(4);
   std::vector<std::thread> threads;
   for (std::string& result : results) {
-    threads.emplace_back([&text, &result] { result = redact(text); });
+    threads.emplace_back(
+        [&text, &result] { result = redact(text, RedactionProfile::DEFAULT); });
   }
   for (std::thread& thread : threads) thread.join();
   for (const std::string& result : results) EXPECT_EQ(result, expected);
 }
 
 TEST(SanitizeTest, EmptyInputGivesEmptyOutputForEveryLimit) {
-  for (std::size_t limit : {0, 1, 5, 16384}) EXPECT_EQ(sanitize("", limit), "");
+  for (std::size_t limit : {0, 1, 5, 16384}) {
+    EXPECT_EQ(sanitize("", limit, RedactionProfile::DEFAULT), "");
+  }
 }
 
-TEST(SanitizeTest, LimitZeroGivesEmptyOutput) { EXPECT_EQ(sanitize("abc", 0), ""); }
+TEST(SanitizeTest, LimitZeroGivesEmptyOutput) {
+  EXPECT_EQ(sanitize("abc", 0, RedactionProfile::DEFAULT), "");
+}
 
 TEST(SanitizeTest, CutsWithTwoEstimateMarker) {
   std::string text = repeat("abcdefghij", 2000);
-  std::string result = sanitize(text, 16384);
+  std::string result = sanitize(text, 16384, RedactionProfile::DEFAULT);
   EXPECT_EQ(result, text.substr(0, 16362) + "[TRUNCATED 3638 chars]");
 }
 
 TEST(SanitizeTest, LimitBelowMarkerKeepsMarkerHead) {
-  EXPECT_EQ(sanitize("abcdefgh", 5), "[TRUN");
-  EXPECT_EQ(sanitize("abcdef", 5), "[TRUN");
-  EXPECT_EQ(sanitize("abcde", 5), "abcde");
+  EXPECT_EQ(sanitize("abcdefgh", 5, RedactionProfile::DEFAULT), "[TRUN");
+  EXPECT_EQ(sanitize("abcdef", 5, RedactionProfile::DEFAULT), "[TRUN");
+  EXPECT_EQ(sanitize("abcde", 5, RedactionProfile::DEFAULT), "abcde");
 }
 
 TEST(SanitizeTest, MarkerFitsExactlyAtItsOwnLength) {
   // 30 characters under 20: o1 = 10, marker 20 long, nothing of the text kept.
-  EXPECT_EQ(sanitize(repeat("x", 30), 20), "[TRUNCATED 30 chars]");
-  EXPECT_EQ(sanitize(repeat("x", 30), 21), "x[TRUNCATED 28 chars]");
+  EXPECT_EQ(sanitize(repeat("x", 30), 20, RedactionProfile::DEFAULT), "[TRUNCATED 30 chars]");
+  EXPECT_EQ(sanitize(repeat("x", 30), 21, RedactionProfile::DEFAULT), "x[TRUNCATED 28 chars]");
 }
 
 TEST(SanitizeTest, CountsCharactersNotBytes) {
   std::string cyrillic = repeat("\u0436", 100);
-  EXPECT_EQ(sanitize(cyrillic, 150), cyrillic);
+  EXPECT_EQ(sanitize(cyrillic, 150, RedactionProfile::DEFAULT), cyrillic);
   std::string longer = repeat("\u0436", 200);
-  EXPECT_EQ(sanitize(longer, 150), repeat("\u0436", 130) + "[TRUNCATED 70 chars]");
+  EXPECT_EQ(sanitize(longer, 150, RedactionProfile::DEFAULT),
+            repeat("\u0436", 130) + "[TRUNCATED 70 chars]");
 }
 
 TEST(SanitizeTest, RedactionThatOutgrowsTheLimitIsCut) {
   // 15 characters in, 24 after redaction.
-  EXPECT_EQ(sanitize("pw=x password=x", 24), "pw=x password=[REDACTED]");
-  EXPECT_EQ(sanitize("pw=x password=x", 22), "pw[TRUNCATED 12 chars]");
-  EXPECT_EQ(sanitize("password=x ", 15), "[TRUNCATED 11 c");
-  EXPECT_EQ(sanitize("password=x", 19), "password=[REDACTED]");
+  EXPECT_EQ(sanitize("pw=x password=x", 24, RedactionProfile::DEFAULT), "pw=x password=[REDACTED]");
+  EXPECT_EQ(sanitize("pw=x password=x", 22, RedactionProfile::DEFAULT), "pw[TRUNCATED 12 chars]");
+  EXPECT_EQ(sanitize("password=x ", 15, RedactionProfile::DEFAULT), "[TRUNCATED 11 c");
+  EXPECT_EQ(sanitize("password=x", 19, RedactionProfile::DEFAULT), "password=[REDACTED]");
 }
 
 TEST(SanitizeTest, RedactsOnlyTheScanLimitButCountsAllOfTheInput) {
@@ -135,11 +141,11 @@ TEST(SanitizeTest, RedactsOnlyTheScanLimitButCountsAllOfTheInput) {
   std::string text = head + repeat("b", 100) + "\u200B" + repeat("c", 100);
   std::size_t input_chars = SCAN_CHAR_LIMIT + 171;
   // The marker has 7 digits here, so 16384 - 25 characters of text stay.
-  std::string cut = sanitize(text, 16384);
+  std::string cut = sanitize(text, 16384, RedactionProfile::DEFAULT);
   EXPECT_EQ(cut.size(), 16384u);
   EXPECT_EQ(cut.find_first_not_of('a'), 16359u);
   EXPECT_EQ(cut.substr(16359), "[TRUNCATED " + std::to_string(input_chars - 16359) + " chars]");
-  std::string whole = sanitize(text, SCAN_CHAR_LIMIT + 21);
+  std::string whole = sanitize(text, SCAN_CHAR_LIMIT + 21, RedactionProfile::DEFAULT);
   EXPECT_TRUE(whole == head + "[REDACTED][TRUNCATED 171 chars]") << whole.substr(whole.size() - 60);
 }
 

@@ -1,4 +1,4 @@
-#include "qor-sanitize/strict_names.h"
+#include "qor-sanitize/internal/strict_names.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@ namespace qor {
 namespace {
 
 TEST(StrictNamesTest, SplitsCamelCaseWords) {
-  EXPECT_EQ(split_camel_case("secretAccessKey"), "secret_Access_Key");
-  EXPECT_EQ(split_camel_case("SecretAccessKey"), "Secret_Access_Key");
-  EXPECT_EQ(split_camel_case("AWSSecretKey"), "AWS_Secret_Key");
-  EXPECT_EQ(split_camel_case("oauth2Token"), "oauth2_Token");
-  EXPECT_EQ(split_camel_case("DB_PASSWORD"), "DB_PASSWORD");
-  EXPECT_EQ(split_camel_case("password"), "password");
+  EXPECT_EQ(internal::split_camel_case("secretAccessKey"), "secret_Access_Key");
+  EXPECT_EQ(internal::split_camel_case("SecretAccessKey"), "Secret_Access_Key");
+  EXPECT_EQ(internal::split_camel_case("AWSSecretKey"), "AWS_Secret_Key");
+  EXPECT_EQ(internal::split_camel_case("oauth2Token"), "oauth2_Token");
+  EXPECT_EQ(internal::split_camel_case("DB_PASSWORD"), "DB_PASSWORD");
+  EXPECT_EQ(internal::split_camel_case("password"), "password");
 }
 
 TEST(StrictNamesTest, JudgesNamesByTheirWords) {

@@ -1,4 +1,4 @@
-#include "qor-sanitize/yaml_blocks.h"
+#include "qor-sanitize/internal/yaml_blocks.h"
 
 #include <gtest/gtest.h>
 

@@ -65,7 +65,7 @@ TEST(UnicodeTextTest, FindsNoWhiteSpaceInsideACharacter) {
 // Case-insensitive patterns rely on the word set being closed under case
 // folding; checking the class under "(?i)" proves both at once.
 TEST(UnicodeTextTest, Re2ClassesAcceptExactlyTheirSets) {
-  RE2 word("(?i)[" + std::string(word_char_class()) + "]");
+  RE2 word("(?i)[" + std::string(internal::word_char_class()) + "]");
   RE2 space("[" + std::string(WHITE_SPACE_CLASS) + "]");
   ASSERT_TRUE(word.ok()) << word.error();
   ASSERT_TRUE(space.ok()) << space.error();

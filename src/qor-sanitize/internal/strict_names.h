@@ -10,17 +10,25 @@
 // negates ("no-password"). So "passwordFile", "tokenUrl" and "--token-file"
 // name something about a secret, not the secret.
 
-#ifndef QOR_SANITIZE_STRICT_NAMES_H_
-#define QOR_SANITIZE_STRICT_NAMES_H_
+#ifndef QOR_SANITIZE_INTERNAL_STRICT_NAMES_H_
+#define QOR_SANITIZE_INTERNAL_STRICT_NAMES_H_
 
+#include <array>
 #include <string>
 #include <string_view>
 
 namespace qor {
 
-// The name with "_" between its camel-case words: "secretAccessKey" gives
-// "secret_Access_Key", "AWSSecretKey" gives "AWS_Secret_Key".
-std::string split_camel_case(std::string_view name);
+// Last words that name a secret on their own.
+inline constexpr std::array<std::string_view, 10> SECRET_WORDS = {
+    "password", "passwd", "pwd",        "passphrase",  "secret",
+    "token",    "apikey", "credential", "credentials", "cookie"};
+
+// The last word that names a secret after a qualifier, and the qualifiers.
+inline constexpr std::string_view SECRET_KEY_WORD = "key";
+inline constexpr std::array<std::string_view, 11> KEY_QUALIFIERS = {
+    "api",    "access", "secret",  "private", "signing", "encryption",
+    "client", "master", "account", "auth",    "shared"};
 
 bool is_strict_secret_name(std::string_view name);
 
@@ -33,6 +41,14 @@ bool is_strict_secret_name(std::string_view name);
 // "<span", "\fR") or of a quotation that never closes.
 bool is_placeholder_value(std::string_view value);
 
+namespace internal {
+
+// The name with "_" between its camel-case words: "secretAccessKey" gives
+// "secret_Access_Key", "AWSSecretKey" gives "AWS_Secret_Key".
+std::string split_camel_case(std::string_view name);
+
+}  // namespace internal
+
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_STRICT_NAMES_H_
+#endif  // QOR_SANITIZE_INTERNAL_STRICT_NAMES_H_

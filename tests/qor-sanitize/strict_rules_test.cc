@@ -1,4 +1,4 @@
-#include "qor-sanitize/strict_redact.h"
+#include "qor-sanitize/internal/strict_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,9 @@ std::string strict(std::string_view text) {
   return sanitize(text, 1 << 20, RedactionProfile::STRICT);
 }
 
-std::string by_default(std::string_view text) { return sanitize(text, 1 << 20); }
+std::string by_default(std::string_view text) {
+  return sanitize(text, 1 << 20, RedactionProfile::DEFAULT);
+}
 
 // Fills a token template with random characters: "{A34}" is 34 letters and
 // digits, "{B20}" 20 of those and "_", "{h8}" 8 lower-case hex
@@ -113,7 +115,7 @@ const std::vector<TokenShape> TOKEN_SHAPES = {
     {"age", "AGE-SECRET-KEY-1{U58}"},
 };
 
-TEST(StrictRedactTest, RedactsEveryTokenShapeThatTheDefaultLeaves) {
+TEST(StrictRulesTest, RedactsEveryTokenShapeThatTheDefaultLeaves) {
   TokenMaker maker;
   for (const TokenShape& shape : TOKEN_SHAPES) {
     for (int round = 0; round < 20; ++round) {
@@ -128,7 +130,7 @@ TEST(StrictRedactTest, RedactsEveryTokenShapeThatTheDefaultLeaves) {
   }
 }
 
-TEST(StrictRedactTest, LeavesTokensThatRunOnIntoAWord) {
+TEST(StrictRulesTest, LeavesTokensThatRunOnIntoAWord) {
   TokenMaker maker;
   for (const TokenShape& shape : TOKEN_SHAPES) {
     std::string token = maker.make(shape.pattern);
@@ -193,14 +195,14 @@ std::vector<Case> context_cases() {
   };
 }
 
-TEST(StrictRedactTest, RedactsContextsThatTheDefaultLeaves) {
+TEST(StrictRulesTest, RedactsContextsThatTheDefaultLeaves) {
   for (const Case& c : context_cases()) {
     EXPECT_EQ(by_default(c.text), c.text) << c.what;
     EXPECT_EQ(strict(c.text), c.expected) << c.what;
   }
 }
 
-TEST(StrictRedactTest, ASecondRunChangesNothing) {
+TEST(StrictRulesTest, ASecondRunChangesNothing) {
   TokenMaker maker;
   for (const Case& c : context_cases()) EXPECT_EQ(strict(c.expected), c.expected) << c.what;
   for (const TokenShape& shape : TOKEN_SHAPES) {
@@ -209,7 +211,7 @@ TEST(StrictRedactTest, ASecondRunChangesNothing) {
   }
 }
 
-TEST(StrictRedactTest, LeavesNearMisses) {
+TEST(StrictRulesTest, LeavesNearMisses) {
   for (std::string_view text : {
            "from huggingface_hub import hf_hub_download\nuse_hf_transfer = True\n",
            "HF_HOME=/data/hf_cache_directory_for_all_models_and_sets",
@@ -243,7 +245,7 @@ TEST(StrictRedactTest, LeavesNearMisses) {
   }
 }
 
-TEST(StrictRedactTest, RunsAfterTheDefaultPassesAndKeepsTheLimit) {
+TEST(StrictRulesTest, RunsAfterTheDefaultPassesAndKeepsTheLimit) {
   TokenMaker maker;
   // The default redacts an npm token's value; the strict rule then moves the
   // marker over the "=" as it does for any other value.

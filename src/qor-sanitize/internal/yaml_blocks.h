@@ -4,8 +4,8 @@
 // block becomes "[REDACTED]" at its own indentation (keeping a carriage
 // return), while the header, blank lines and the rest of the text stay.
 
-#ifndef QOR_SANITIZE_YAML_BLOCKS_H_
-#define QOR_SANITIZE_YAML_BLOCKS_H_
+#ifndef QOR_SANITIZE_INTERNAL_YAML_BLOCKS_H_
+#define QOR_SANITIZE_INTERNAL_YAML_BLOCKS_H_
 
 #include <optional>
 #include <string>
@@ -18,4 +18,4 @@ std::optional<std::string> redact_yaml_blocks(std::string_view text);
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_YAML_BLOCKS_H_
+#endif  // QOR_SANITIZE_INTERNAL_YAML_BLOCKS_H_

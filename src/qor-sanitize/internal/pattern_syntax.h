@@ -11,14 +11,15 @@
 // last top-level part is marked when it lets a match's groups be read in
 // two steps (rule.h).
 
-#ifndef QOR_SANITIZE_PATTERN_SYNTAX_H_
-#define QOR_SANITIZE_PATTERN_SYNTAX_H_
+#ifndef QOR_SANITIZE_INTERNAL_PATTERN_SYNTAX_H_
+#define QOR_SANITIZE_INTERNAL_PATTERN_SYNTAX_H_
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "qor-base/expected.h"
 
 namespace qor {
 
@@ -35,8 +36,14 @@ struct Re2Pattern {
   std::size_t tail_start = std::string::npos;
 };
 
-std::optional<Re2Pattern> translate_pattern(std::string_view pattern);
+// Why a pattern does not translate, and the byte offset where that shows.
+struct PatternError {
+  std::string_view reason;
+  std::size_t at = 0;
+};
+
+Expected<Re2Pattern, PatternError> translate_pattern(std::string_view pattern);
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_PATTERN_SYNTAX_H_
+#endif  // QOR_SANITIZE_INTERNAL_PATTERN_SYNTAX_H_

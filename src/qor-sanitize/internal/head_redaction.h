@@ -16,8 +16,8 @@
 // characters than asked for, the answer is nullopt and the caller redacts
 // the whole text.
 
-#ifndef QOR_SANITIZE_HEAD_REDACTION_H_
-#define QOR_SANITIZE_HEAD_REDACTION_H_
+#ifndef QOR_SANITIZE_INTERNAL_HEAD_REDACTION_H_
+#define QOR_SANITIZE_INTERNAL_HEAD_REDACTION_H_
 
 #include <cstddef>
 #include <optional>
@@ -31,4 +31,4 @@ std::optional<std::string> redact_head(std::string_view text, std::size_t chars)
 
 }  // namespace qor
 
-#endif  // QOR_SANITIZE_HEAD_REDACTION_H_
+#endif  // QOR_SANITIZE_INTERNAL_HEAD_REDACTION_H_

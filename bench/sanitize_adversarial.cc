@@ -1,0 +1,161 @@
+// The sanitizer on the adversarial families made from its own rule tables
+// (sanitize_families.h), in both profiles, beside the RE2 reference running
+// the same rules (sanitize_reference.h) in the same run. Each family is
+// redacted whole at 1 MiB and 4 MiB; of several repeats the fastest CPU time
+// counts, the one the other load on a shared machine disturbed least.
+//
+// Goals, for every family and both profiles: linear, the 4 MiB time at most
+// 4.5 times the 1 MiB time; and no slower than the reference at 4 MiB. The
+// program prints how many families meet each goal and the ten worst on each,
+// or with --all every family.
+//
+//   build/release/bench/sanitize_adversarial [--filter=TEXT] [--repeats=N] [--all] [--list]
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qor-sanitize/sanitize.h"
+#include "sanitize_families.h"
+#include "sanitize_reference.h"
+
+namespace {
+
+using qor::RedactionProfile;
+
+constexpr std::size_t MIB = 1024 * 1024;
+constexpr double MAX_GROWTH = 4.5;  // of the time from 1 MiB to 4 MiB
+constexpr double MAX_OVER_REFERENCE = 1.0;
+
+struct Options {
+  std::string filter;
+  int repeats = 3;
+  bool all = false;
+  bool list = false;
+};
+
+Options parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.starts_with("--filter=")) {
+      options.filter = arg.substr(9);
+    } else if (arg.starts_with("--repeats=")) {
+      options.repeats = std::max(1, std::atoi(argv[i] + 10));
+    } else if (arg == "--all") {
+      options.all = true;
+    } else if (arg == "--list") {
+      options.list = true;
+    } else {
+      std::fprintf(stderr, "usage: %s [--filter=TEXT] [--repeats=N] [--all] [--list]\n", argv[0]);
+      std::exit(2);
+    }
+  }
+  return options;
+}
+
+// The fastest CPU time of `repeats` runs of `redact` on `text`, in seconds.
+template <typename Redact>
+double fastest(const std::string& text, int repeats, Redact redact) {
+  double best = 1e30;
+  for (int i = 0; i < repeats; ++i) {
+    std::clock_t start = std::clock();
+    std::string result = redact(text);
+    std::clock_t end = std::clock();
+    if (result.size() > text.size() * 4 + 64) std::abort();  // keeps the result alive
+    best = std::min(best, static_cast<double>(end - start) / CLOCKS_PER_SEC);
+  }
+  return best;
+}
+
+struct Figures {
+  std::string family;
+  const char* profile;
+  double small = 0;      // ours at 1 MiB
+  double large = 0;      // ours at 4 MiB
+  double reference = 0;  // the reference at 4 MiB
+
+  double growth() const { return large / std::max(small, 1e-9); }
+  double over_reference() const { return large / std::max(reference, 1e-9); }
+};
+
+Figures measure(const qor::bench::Family& family, RedactionProfile profile, const char* name,
+                const std::string& small_text, const std::string& large_text, int repeats) {
+  auto ours = [profile](const std::string& text) { return qor::redact(text, profile); };
+  auto reference = [profile](const std::string& text) {
+    return qor::bench::reference_redact(text, profile);
+  };
+  Figures figures{family.name, name};
+  figures.small = fastest(small_text, repeats, ours);
+  figures.large = fastest(large_text, repeats, ours);
+  figures.reference = fastest(large_text, repeats, reference);
+  return figures;
+}
+
+void print_header() {
+  std::printf("%-7s %9s %9s %9s %9s %9s  %s\n", "profile", "ms 1MiB", "ms 4MiB", "RE2 ms",
+              "x RE2", "4MiB/1MiB", "family");
+}
+
+void print_row(const Figures& f) {
+  std::printf("%-7s %9.2f %9.2f %9.2f %9.2f %9.2f  %s\n", f.profile, f.small * 1e3, f.large * 1e3,
+              f.reference * 1e3, f.over_reference(), f.growth(), f.family.c_str());
+}
+
+template <typename Key>
+void print_worst(std::vector<Figures> rows, const char* title, Key key) {
+  std::sort(rows.begin(), rows.end(),
+            [&key](const Figures& a, const Figures& b) { return key(a) > key(b); });
+  std::printf("\nten worst by %s:\n", title);
+  print_header();
+  for (std::size_t i = 0; i < rows.size() && i < 10; ++i) print_row(rows[i]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = parse_options(argc, argv);
+  qor::bench::prepare_reference();
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::vector<qor::bench::Family> families = qor::bench::generated_families();
+  std::vector<Figures> rows;
+  std::size_t measured = 0;
+  for (const qor::bench::Family& family : families) {
+    if (family.name.find(options.filter) == std::string::npos) continue;
+    if (options.list) {
+      std::printf("%s\n", family.name.c_str());
+      continue;
+    }
+    ++measured;
+    std::string small_text = qor::bench::family_text(family, MIB);
+    std::string large_text = qor::bench::family_text(family, 4 * MIB);
+    rows.push_back(measure(family, RedactionProfile::DEFAULT, "default", small_text, large_text,
+                           options.repeats));
+    rows.push_back(measure(family, RedactionProfile::STRICT, "strict", small_text, large_text,
+                           options.repeats));
+    if (options.all) {
+      if (measured == 1) print_header();
+      print_row(rows[rows.size() - 2]);
+      print_row(rows.back());
+    }
+  }
+  std::size_t linear = 0;
+  std::size_t not_slower = 0;
+  for (const Figures& f : rows) {
+    linear += f.growth() <= MAX_GROWTH ? 1 : 0;
+    not_slower += f.over_reference() <= MAX_OVER_REFERENCE ? 1 : 0;
+  }
+  std::printf("\n%zu families, %zu runs (both profiles), fastest of %d\n", measured, rows.size(),
+              options.repeats);
+  std::printf("linear (4 MiB / 1 MiB <= %.1f): %zu of %zu: %s\n", MAX_GROWTH, linear, rows.size(),
+              linear == rows.size() ? "met" : "MISSED");
+  std::printf("no slower than RE2 at 4 MiB: %zu of %zu: %s\n", not_slower, rows.size(),
+              not_slower == rows.size() ? "met" : "MISSED");
+  print_worst(rows, "time over the reference", [](const Figures& f) { return f.over_reference(); });
+  print_worst(rows, "growth from 1 MiB to 4 MiB", [](const Figures& f) { return f.growth(); });
+  return 0;
+}

@@ -1,0 +1,47 @@
+#include "qor-sanitize/internal/folded_text.h"
+
+#include "qor-text/unicode_text.h"
+
+namespace qor {
+
+bool is_folding_letter_at(std::string_view text, std::size_t pos) {
+  return text.substr(pos).starts_with(LONG_S) || text.substr(pos).starts_with(KELVIN);
+}
+
+std::size_t folded_word_at(std::string_view text, std::size_t i, std::string_view word) {
+  std::size_t start = i;
+  for (char letter : word) {
+    if (i >= text.size()) return 0;
+    if (ascii_lower(text[i]) == letter) {
+      ++i;
+    } else if (letter == 's' && text.substr(i).starts_with(LONG_S)) {
+      i += LONG_S.size();
+    } else if (letter == 'k' && text.substr(i).starts_with(KELVIN)) {
+      i += KELVIN.size();
+    } else {
+      return 0;
+    }
+  }
+  return i - start;
+}
+
+std::size_t folded_word_ending_at(std::string_view text, std::size_t from, std::size_t end,
+                                  std::string_view word) {
+  std::size_t start = end;
+  for (std::size_t i = word.size(); i > 0; --i) {
+    char letter = word[i - 1];
+    std::string_view before = text.substr(from, start - from);
+    if (!before.empty() && ascii_lower(before.back()) == letter) {
+      --start;
+    } else if (letter == 's' && before.ends_with(LONG_S)) {
+      start -= LONG_S.size();
+    } else if (letter == 'k' && before.ends_with(KELVIN)) {
+      start -= KELVIN.size();
+    } else {
+      return std::string_view::npos;
+    }
+  }
+  return start;
+}
+
+}  // namespace qor

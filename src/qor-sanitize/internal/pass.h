@@ -1,0 +1,121 @@
+// A redaction pass: rules and the candidate finder that tells them where a
+// match can start, so that RE2 only runs, anchored, at those places instead
+// of crossing the whole text once per rule. Both redaction profiles are
+// lists of passes; each pass reads the previous pass's output.
+//
+// At each candidate the pass tries its rules in their order; the first that
+// matches decides, and its rewrite (rule.h) replaces the match or leaves it
+// as it is. Either way the pass goes on after the match, so matches never
+// overlap and a pass is one left-to-right scan.
+//
+// A finder must never miss: every position at or after `pos` where a rule
+// of its pass has a match must be returned as a candidate start, or lie in
+// a span that a failed candidate lets the search skip (up to its `resume`).
+// Candidates come in increasing order. Each call scans forward from `pos`
+// to the candidate it returns, or a few bytes past it, and looks back only
+// over what belongs to that candidate (the white space and the name before
+// a separator), so that a whole pass stays linear. A finder may report more
+// than the rules match: RE2 decides.
+//
+// Two kinds of candidate, for passes of one rule, say more. A certain one is
+// a whole match, [start, resume), of a pattern without groups, checked by
+// the finder itself. A search one says only that no match starts before
+// `start`: the rule searches from there, for a pattern without "\b" at its
+// ends whose starts a finder cannot point at in linear time.
+
+#ifndef QOR_SANITIZE_INTERNAL_PASS_H_
+#define QOR_SANITIZE_INTERNAL_PASS_H_
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "qor-base/lifetime_bound.h"
+#include "qor-sanitize/internal/rule.h"
+
+namespace qor {
+
+struct Candidate {
+  enum class Kind { ANCHORED, CERTAIN, SEARCH };
+
+  std::size_t start;   // where to try an anchored match
+  std::size_t resume;  // where to look on when no rule matches there
+  Kind kind = Kind::ANCHORED;
+};
+
+using CandidateFinder = std::optional<Candidate> (*)(std::string_view text, std::size_t pos);
+
+// Whether a match may start at byte offset `pos` of `text`: what a pass
+// knows of the text before a match beyond a "\b", which a pattern cannot
+// look back at.
+using StartCheck = bool (*)(std::string_view text, std::size_t pos);
+
+// A match of one of a pass's rules.
+struct PassMatch {
+  const Rule* rule;
+  RuleMatch match;
+};
+
+class Pass {
+ public:
+  // When `starts_at` is given, a match of the rules starts only where it
+  // holds.
+  constexpr Pass(std::string_view name, CandidateFinder finder, std::span<const Rule> rules,
+                 StartCheck starts_at = nullptr)
+      : name_(name), finder_(finder), rules_(rules), starts_at_(starts_at) {}
+
+  std::string_view name() const { return name_; }
+  CandidateFinder finder() const { return finder_; }
+  std::span<const Rule> rules() const { return rules_; }
+  StartCheck start_check() const { return starts_at_; }
+
+  // The first match that starts at or after `pos`.
+  std::optional<PassMatch> find(std::string_view text QOR_LIFETIME_BOUND, std::size_t pos) const;
+
+  // Rewrites every match, left to right. Returns the new text, or nullopt
+  // when no rewrite changes anything and the text stays as it is.
+  std::optional<std::string> apply(std::string_view text) const;
+
+ private:
+  std::string_view name_;
+  CandidateFinder finder_;
+  std::span<const Rule> rules_;
+  StartCheck starts_at_;
+};
+
+// Runs `passes` in order over `text`, each on the previous one's output.
+// The caller's text is read until a pass changes it, and every output is
+// freed as soon as the next one is whole.
+class PassChain {
+ public:
+  explicit PassChain(std::string_view text QOR_LIFETIME_BOUND) : current_(text) {}
+
+  void run(const Pass& pass) { keep(pass.apply(current_)); }
+  void run(std::span<const Pass> passes) {
+    for (const Pass& pass : passes) run(pass);
+  }
+  // A pass of its own kind: the new text, or nullopt when nothing changes.
+  void run(std::optional<std::string> (*pass)(std::string_view text)) { keep(pass(current_)); }
+
+  std::string take();
+
+ private:
+  void keep(std::optional<std::string> changed);
+
+  std::string_view current_;
+  std::string latest_;
+};
+
+namespace internal {
+
+// Every character start and the end of the text: the finder that cannot
+// miss, against which the tests hold the others.
+std::optional<Candidate> every_position(std::string_view text, std::size_t pos);
+
+}  // namespace internal
+
+}  // namespace qor
+
+#endif  // QOR_SANITIZE_INTERNAL_PASS_H_

@@ -1,0 +1,297 @@
+// The candidate finder of a pass whose rules' matches all begin with a few
+// words: vendor token prefixes, the boundary of a private key, the
+// parameter names of a query, the schemes of a webhook URL. Everything it
+// knows it reads from the rules' patterns at compile time (pattern_facts.h):
+// the words, whether a "\b" opens the pattern, and which characters, and at
+// least how many, follow the words.
+//
+// Each word is found from one of its bytes, its anchor, picked to be rare in
+// ordinary text: punctuation first, then upper-case letters, digits, and
+// lower-case letters from the least common; a word that folds case is found
+// from a byte that is not a letter. The anchors of all words are looked for
+// sixteen bytes at a time, and at each one the byte beside it picks the few
+// words that can stand there before any is spelled. A word is a candidate
+// where it starts a
+// word of the text when its rule asks for that, and where enough characters
+// of the right kind follow it.
+
+#ifndef QOR_SANITIZE_INTERNAL_PREFIX_FINDER_H_
+#define QOR_SANITIZE_INTERNAL_PREFIX_FINDER_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "qor-sanitize/internal/folded_text.h"
+#include "qor-sanitize/internal/pass.h"
+#include "qor-sanitize/internal/pattern_facts.h"
+#include "qor-text/unicode_text.h"
+
+namespace qor {
+
+// How many words the rules' matches begin with, all told.
+constexpr std::size_t prefix_word_count(std::span<const Rule> rules) {
+  std::size_t count = 0;
+  for (const Rule& rule : rules) count += pattern_facts::prefix(rule.pattern()).words.count;
+  return count;
+}
+
+template <std::size_t WORDS>
+class PrefixFinder {
+ public:
+  constexpr explicit PrefixFinder(std::span<const Rule> rules) : anchors_(collect(rules)) {}
+
+  // Whether every rule could be read: each has words, none empty, and each
+  // word that folds case has a byte that is not a letter.
+  constexpr bool complete() const { return complete_; }
+
+  std::optional<Candidate> next(std::string_view text, std::size_t pos) const {
+    constexpr std::size_t NONE = std::string_view::npos;
+    std::size_t best = NONE;
+    anchors_.find_if(text, pos, [&](std::size_t at) {
+      // A word found at a later anchor may start before `best`, up to the
+      // largest distance of an anchor from its word's start.
+      if (best != NONE && at > best + max_anchor_offset_) return true;
+      const Slot& slot = slots_[slot_of_[static_cast<unsigned char>(text[at])]];
+      std::size_t begin = slot.all_begin;
+      std::size_t end = slot.all_end;
+      if (slot.side != Slot::Side::NONE) {
+        bool after = slot.side == Slot::Side::AFTER;
+        if (after ? at + 1 >= text.size() : at == 0) return false;
+        auto beside = static_cast<unsigned char>(text[after ? at + 1 : at - 1]);
+        begin = slot.beside_begin[beside];
+        end = slot.beside_begin[beside + 1];
+      }
+      for (std::size_t i = begin; i < end; ++i) {
+        std::size_t start = entries_[index_[i]].start_at(text, pos, at);
+        if (start < best) best = start;
+      }
+      return false;
+    });
+    if (best == NONE) return std::nullopt;
+    return Candidate{best, best + 1};
+  }
+
+ private:
+  // The most anchor bytes a finder tells apart.
+  static constexpr std::size_t MAX_SLOTS = 16;
+
+  // The entries of one anchor byte, in index_: all of them, and, when every
+  // word has a byte on the same side of its anchor, those that may have
+  // each byte there.
+  struct Slot {
+    enum class Side : std::uint8_t { NONE, AFTER, BEFORE };
+
+    Side side = Side::NONE;
+    std::uint16_t all_begin = 0;
+    std::uint16_t all_end = 0;
+    std::array<std::uint16_t, 257> beside_begin{};
+  };
+
+  static constexpr std::size_t NEVER = ~std::size_t{0};
+
+  struct Entry {
+    pattern_facts::Literal word;
+    std::size_t anchor = 0;  // offset of the anchor in the word
+    bool fold = false;
+    bool boundary = false;
+    pattern_facts::CharClass body;
+    std::size_t body_min = 0;
+
+    // Where this word starts with its anchor at `at`, not before `pos`;
+    // npos when it does not, or when what follows it rules a match out.
+    std::size_t start_at(std::string_view text, std::size_t pos, std::size_t at) const {
+      std::string_view spelled = word.view();
+      std::size_t start;
+      std::size_t body_start;
+      if (fold) {
+        // Forwards first: words that share the letters before their anchor
+        // ("http" of each URL) mostly part after it.
+        std::size_t rest = folded_word_at(text, at, spelled.substr(anchor));
+        if (rest == 0) return std::string_view::npos;
+        start = folded_word_ending_at(text, pos, at, spelled.substr(0, anchor));
+        if (start == std::string_view::npos) return std::string_view::npos;
+        body_start = at + rest;
+      } else {
+        if (at < pos + anchor) return std::string_view::npos;
+        start = at - anchor;
+        if (text.substr(start, spelled.size()) != spelled) return std::string_view::npos;
+        body_start = start + spelled.size();
+      }
+      if (boundary && !is_word_boundary(text, start)) return std::string_view::npos;
+      return has_body(text, body_start) ? start : std::string_view::npos;
+    }
+
+    // Whether `body_min` characters of the body's class follow.
+    bool has_body(std::string_view text, std::size_t i) const {
+      for (std::size_t chars = 0; chars < body_min; ++chars) {
+        if (i >= text.size()) return false;
+        char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+          if (!body.contains(c)) return false;
+          ++i;
+        } else if ((body.has_long_s() && text.substr(i).starts_with(LONG_S)) ||
+                   (body.has_kelvin() && text.substr(i).starts_with(KELVIN)) ||
+                   body.has_other_non_ascii()) {
+          i += utf8::char_length_at(text, i);
+        } else {
+          return false;
+        }
+      }
+      return true;
+    }
+  };
+
+  // How rare a byte is taken to be in ordinary text, as an anchor: lower is
+  // rarer. A letter cannot anchor a word that folds case.
+  static constexpr std::size_t rank(char c, bool fold) {
+    constexpr std::string_view PUNCTUATION_BY_FREQUENCY = "`^~|\\{}[]<>!$%?&*@#;+=,'\"():/_-.";
+    constexpr std::string_view LOWER_BY_FREQUENCY = "zqxjkvbpygfwmucldrhsnioate";
+    constexpr std::size_t UPPER = PUNCTUATION_BY_FREQUENCY.size() + 1;
+    if (c >= 'a' && c <= 'z') return fold ? NEVER : UPPER + 2 + LOWER_BY_FREQUENCY.find(c);
+    if (c >= 'A' && c <= 'Z') return fold ? NEVER : UPPER;
+    if (c >= '0' && c <= '9') return UPPER + 1;
+    if (c == ' ' || static_cast<unsigned char>(c) >= 0x80) return NEVER - 1;
+    std::size_t punctuation = PUNCTUATION_BY_FREQUENCY.find(c);
+    return punctuation == std::string_view::npos ? PUNCTUATION_BY_FREQUENCY.size() : punctuation;
+  }
+
+  // The anchor of `word`: its rarest byte, among equals the one most words
+  // of the table hold, then one followed by another byte, so that in a run
+  // of the anchor's byte only the last one is tried, then the first.
+  static constexpr std::size_t anchor_of(std::string_view word, bool fold,
+                                         const std::array<std::size_t, 256>& holders) {
+    auto held = [&](std::size_t k) { return holders[static_cast<unsigned char>(word[k])]; };
+    auto ends_run = [&](std::size_t k) { return k + 1 < word.size() && word[k + 1] != word[k]; };
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < word.size(); ++i) {
+      std::size_t r = rank(word[i], fold);
+      std::size_t best_rank = rank(word[best], fold);
+      if (r != best_rank) {
+        if (r < best_rank) best = i;
+      } else if (held(i) != held(best)) {
+        if (held(i) > held(best)) best = i;
+      } else if (ends_run(i) && !ends_run(best)) {
+        best = i;
+      }
+    }
+    return best;
+  }
+
+  // Whether `byte` can stand beside the anchor of `entry`, after it or
+  // before it: the word's own byte, in either case when the word folds
+  // case, and for "s" and "k" the byte of the folding letter that touches
+  // the anchor.
+  static constexpr bool may_stand_beside(const Entry& entry, bool after, unsigned char byte) {
+    char c = entry.word.view()[after ? entry.anchor + 1 : entry.anchor - 1];
+    if (static_cast<unsigned char>(c) == byte) return true;
+    if (!entry.fold) return false;
+    if (c >= 'a' && c <= 'z' && static_cast<unsigned char>(c - 'a' + 'A') == byte) return true;
+    std::string_view folding = c == 's' ? LONG_S : c == 'k' ? KELVIN : std::string_view();
+    if (folding.empty()) return false;
+    return static_cast<unsigned char>(after ? folding.front() : folding.back()) == byte;
+  }
+
+  // Fills the entries, grouped by anchor byte, and returns the anchors.
+  constexpr ByteSet collect(std::span<const Rule> rules) {
+    std::array<Entry, WORDS> unsorted{};
+    std::array<std::size_t, 256> holders{};
+    std::size_t count = 0;
+    for (const Rule& rule : rules) {
+      pattern_facts::Prefix prefix = pattern_facts::prefix(rule.pattern());
+      if (prefix.words.overflow || prefix.words.count == 0 || !prefix.rest_known) complete_ = false;
+      std::string_view rest_pattern = prefix.rest;
+      for (std::size_t w = 0; w < prefix.words.count; ++w) {
+        Entry& entry = unsorted[count++];
+        entry.word = prefix.words.items[w];
+        entry.fold = prefix.fold;
+        entry.boundary = prefix.leading_boundary;
+        entry.body = pattern_facts::chars_of(rest_pattern, prefix.fold);
+        entry.body_min = pattern_facts::min_chars(rest_pattern);
+        if (entry.word.size == 0) complete_ = false;
+        std::array<bool, 256> seen{};
+        for (char c : entry.word.view()) {
+          auto byte = static_cast<unsigned char>(c);
+          if (!seen[byte]) ++holders[byte];
+          seen[byte] = true;
+        }
+      }
+    }
+    std::array<char, 256> anchor_bytes{};
+    std::size_t anchor_count = 0;
+    for (Entry& entry : unsorted) {
+      entry.anchor = anchor_of(entry.word.view(), entry.fold, holders);
+      if (rank(entry.word.view()[entry.anchor], entry.fold) == NEVER) complete_ = false;
+      // In bytes of the text: a folding letter takes up to three.
+      std::size_t reach = entry.fold ? 3 * entry.anchor : entry.anchor;
+      if (reach > max_anchor_offset_) max_anchor_offset_ = reach;
+    }
+    // Grouped by anchor byte, each group in table order.
+    std::size_t placed = 0;
+    std::size_t indexed = 0;
+    auto add_index = [&](std::size_t entry) {
+      if (indexed == index_.size()) {
+        complete_ = false;
+        return;
+      }
+      index_[indexed++] = static_cast<std::uint16_t>(entry);
+    };
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      std::size_t first = placed;
+      for (const Entry& entry : unsorted) {
+        auto anchor = static_cast<unsigned char>(entry.word.view()[entry.anchor]);
+        if (anchor == byte) entries_[placed++] = entry;
+      }
+      if (placed == first) continue;
+      if (anchor_count + 1 == MAX_SLOTS) {
+        complete_ = false;
+        break;
+      }
+      anchor_bytes[anchor_count++] = static_cast<char>(byte);
+      slot_of_[byte] = static_cast<std::uint8_t>(anchor_count);
+      Slot& slot = slots_[anchor_count];
+      slot.all_begin = static_cast<std::uint16_t>(indexed);
+      for (std::size_t i = first; i < placed; ++i) add_index(i);
+      slot.all_end = static_cast<std::uint16_t>(indexed);
+      // What stands beside the anchor in every word: after it where each
+      // word goes on, else before it where each word has a start of its
+      // own, else nothing tells the words apart.
+      bool all_after = true;
+      bool all_before = true;
+      for (std::size_t i = first; i < placed; ++i) {
+        all_after = all_after && entries_[i].anchor + 1 < entries_[i].word.size;
+        all_before = all_before && entries_[i].anchor > 0;
+      }
+      if (!all_after && !all_before) continue;
+      slot.side = all_after ? Slot::Side::AFTER : Slot::Side::BEFORE;
+      for (std::size_t beside = 0; beside < 256; ++beside) {
+        slot.beside_begin[beside] = static_cast<std::uint16_t>(indexed);
+        for (std::size_t i = first; i < placed; ++i) {
+          if (may_stand_beside(entries_[i], all_after, static_cast<unsigned char>(beside))) {
+            add_index(i);
+          }
+        }
+      }
+      slot.beside_begin[256] = static_cast<std::uint16_t>(indexed);
+    }
+    return ByteSet(std::string_view(anchor_bytes.data(), anchor_count));
+  }
+
+  std::array<Entry, WORDS> entries_{};
+  // Slot 0 stands for the bytes that anchor nothing.
+  std::array<std::uint8_t, 256> slot_of_{};
+  std::array<Slot, MAX_SLOTS> slots_{};
+  // Entries, by slot; a word that folds case under each spelling of the byte
+  // beside its anchor.
+  std::array<std::uint16_t, 4 * WORDS> index_{};
+  std::size_t max_anchor_offset_ = 0;
+  bool complete_ = true;
+  ByteSet anchors_;
+};
+
+}  // namespace qor
+
+#endif  // QOR_SANITIZE_INTERNAL_PREFIX_FINDER_H_

@@ -100,6 +100,10 @@ class PrefixFinder {
     bool boundary = false;
     pattern_facts::CharClass body;
     std::size_t body_min = 0;
+    // The body's first element when it is a character or a class: the
+    // first `lead_min` characters of the body are of its class.
+    pattern_facts::CharClass lead;
+    std::size_t lead_min = 0;
 
     // Where this word starts with its anchor at `at`, not before `pos`;
     // npos when it does not, or when what follows it rules a match out.
@@ -125,17 +129,19 @@ class PrefixFinder {
       return has_body(text, body_start) ? start : std::string_view::npos;
     }
 
-    // Whether `body_min` characters of the body's class follow.
+    // Whether `body_min` characters of the body's class follow, the first
+    // `lead_min` of them of the lead's.
     bool has_body(std::string_view text, std::size_t i) const {
       for (std::size_t chars = 0; chars < body_min; ++chars) {
         if (i >= text.size()) return false;
+        const pattern_facts::CharClass& expected = chars < lead_min ? lead : body;
         char c = text[i];
         if (static_cast<unsigned char>(c) < 0x80) {
-          if (!body.contains(c)) return false;
+          if (!expected.contains(c)) return false;
           ++i;
-        } else if ((body.has_long_s() && text.substr(i).starts_with(LONG_S)) ||
-                   (body.has_kelvin() && text.substr(i).starts_with(KELVIN)) ||
-                   body.has_other_non_ascii()) {
+        } else if ((expected.has_long_s() && text.substr(i).starts_with(LONG_S)) ||
+                   (expected.has_kelvin() && text.substr(i).starts_with(KELVIN)) ||
+                   expected.has_other_non_ascii()) {
           i += utf8::char_length_at(text, i);
         } else {
           return false;
@@ -211,6 +217,16 @@ class PrefixFinder {
         entry.boundary = prefix.leading_boundary;
         entry.body = pattern_facts::chars_of(rest_pattern, prefix.fold);
         entry.body_min = pattern_facts::min_chars(rest_pattern);
+        // Only where every match goes on with the same first element.
+        if (!rest_pattern.empty() && pattern_facts::alternative(rest_pattern, 1).empty()) {
+          pattern_facts::Element first = pattern_facts::element_at(rest_pattern, 0);
+          bool is_char = first.kind == pattern_facts::Element::Kind::CHAR ||
+                         first.kind == pattern_facts::Element::Kind::CLASS;
+          if (is_char && first.min <= entry.body_min) {
+            entry.lead = pattern_facts::chars_of(rest_pattern.substr(0, first.end), prefix.fold);
+            entry.lead_min = first.min;
+          }
+        }
         if (entry.word.size == 0) complete_ = false;
         std::array<bool, 256> seen{};
         for (char c : entry.word.view()) {

@@ -143,9 +143,7 @@ class FoldedWords {
     auto byte = static_cast<unsigned char>(text[pos]);
     // A folding letter takes two or three bytes for one letter; without one
     // a word spans as many bytes as it has letters.
-    bool ascii = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(pos),
-                             text.begin() + static_cast<std::ptrdiff_t>(end),
-                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bool ascii = is_ascii(text.substr(pos, end - pos));
     for (std::size_t i = begin_[byte]; i < begin_[byte + 1]; ++i) {
       std::string_view word = words_[ids_[i]];
       if (ascii ? end - pos != word.size()

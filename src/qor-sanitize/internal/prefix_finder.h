@@ -53,8 +53,12 @@ class PrefixFinder {
     std::size_t best = NONE;
     anchors_.find_if(text, pos, [&](std::size_t at) {
       // A word found at a later anchor may start before `best`, up to the
-      // largest distance of an anchor from its word's start.
-      if (best != NONE && at > best + max_anchor_offset_) return true;
+      // largest distance of an anchor from its word's start: in letters,
+      // or where a folding letter may stand between, in bytes.
+      if (best != NONE && at > best + max_anchor_letters_ &&
+          (at > best + max_anchor_offset_ || is_ascii(text.substr(best, at - best)))) {
+        return true;
+      }
       const Slot& slot = slots_[slot_of_[static_cast<unsigned char>(text[at])]];
       std::size_t begin = slot.all_begin;
       std::size_t end = slot.all_end;
@@ -111,6 +115,8 @@ class PrefixFinder {
       std::string_view spelled = word.view();
       std::size_t start;
       std::size_t body_start;
+      // Each letter before the anchor takes a byte at least.
+      if (at < pos + anchor) return std::string_view::npos;
       if (fold) {
         // Forwards first: words that share the letters before their anchor
         // ("http" of each URL) mostly part after it.
@@ -120,7 +126,6 @@ class PrefixFinder {
         if (start == std::string_view::npos) return std::string_view::npos;
         body_start = at + rest;
       } else {
-        if (at < pos + anchor) return std::string_view::npos;
         start = at - anchor;
         if (text.substr(start, spelled.size()) != spelled) return std::string_view::npos;
         body_start = start + spelled.size();
@@ -244,6 +249,7 @@ class PrefixFinder {
       // In bytes of the text: a folding letter takes up to three.
       std::size_t reach = entry.fold ? 3 * entry.anchor : entry.anchor;
       if (reach > max_anchor_offset_) max_anchor_offset_ = reach;
+      if (entry.anchor > max_anchor_letters_) max_anchor_letters_ = entry.anchor;
     }
     // Grouped by anchor byte, each group in table order.
     std::size_t placed = 0;
@@ -304,6 +310,7 @@ class PrefixFinder {
   // beside its anchor.
   std::array<std::uint16_t, 4 * WORDS> index_{};
   std::size_t max_anchor_offset_ = 0;
+  std::size_t max_anchor_letters_ = 0;
   bool complete_ = true;
   ByteSet anchors_;
 };

@@ -99,8 +99,10 @@ std::string vendor_key(Random& random) {
 
 void log_lines(Random& random, std::string& out) {
   for (int i = 0; i < 8; ++i) {
-    out += "2026-12-15T13:" + std::to_string(10 + random.below(50));
-    out += ":" + std::to_string(10 + random.below(50));
+    out += "2026-12-15T13:";
+    out += std::to_string(10 + random.below(50));
+    out += ":";
+    out += std::to_string(10 + random.below(50));
     out += ".123Z INFO  [";
     out += random.pick(WORDS);
     out += "] ";
@@ -120,7 +122,8 @@ void shell_transcript(Random& random, std::string& out) {
          "worker-5d8f7c9b4-m7zrt       1/1     Running   2          3d4h\n";
   if (random.chance(30)) out += "$ export DB_PASSWORD=" + random.token(16) + "\n";
   if (random.chance(20)) {
-    out += "$ curl -s -H 'Authorization: Bearer " + random.token(40);
+    out += "$ curl -s -H 'Authorization: Bearer ";
+    out += random.token(40);
     out += "' https://api.example.com/v2/items?limit=50&access_token=" + random.token(20) + "\n";
   }
   if (random.chance(10)) {
@@ -132,10 +135,12 @@ void shell_transcript(Random& random, std::string& out) {
 }
 
 void json_document(Random& random, std::string& out) {
-  out += "{\n  \"id\": " + std::to_string(random.below(100000));
+  out += "{\n  \"id\": ";
+  out += std::to_string(random.below(100000));
   out += ",\n  \"name\": \"";
   out += random.pick(WORDS);
-  out += "-" + random.token(6);
+  out += "-";
+  out += random.token(6);
   out += "\",\n  \"enabled\": true,\n  \"tags\": [\"prod\", \"eu-west-1\"],\n"
          "  \"owner\": {\"user\": \"ops\", \"email\": \"ops@example.com\"},\n";
   if (random.chance(30)) out += "  \"password\": \"" + random.token(14) + "\",\n";
@@ -152,7 +157,8 @@ void yaml_document(Random& random, std::string& out) {
          "    - name: LOG_LEVEL\n      value: info\n";
   if (random.chance(25)) out += "  password: " + random.token(12) + "\n";
   if (random.chance(15)) {
-    out += "  client_secret: |\n    " + random.token(40);
+    out += "  client_secret: |\n    ";
+    out += random.token(40);
     out += "\n    " + random.token(40) + "\n";
   }
   out += "  description: >\n    Folded text that spans\n    a couple of lines.\n";

@@ -31,19 +31,16 @@ ToolText run_tool(std::string_view name, const Settings& settings) {
   return tool->run(name, settings);
 }
 
-JsonValue tool_result(bool is_error, std::string_view text, RedactionProfile profile) {
-  JsonValue item = JsonValue::object();
-  item["type"] = "text";
-  item["text"] = sanitize(text, TOOL_TEXT_LIMIT, profile);
-  JsonValue result = JsonValue::object();
-  result["content"] = JsonValue::array({std::move(item)});
-  result["isError"] = is_error;
+PrewrittenJson tool_result(bool is_error, std::string_view text, RedactionProfile profile) {
+  PrewrittenJson result{R"({"content":[{"type":"text","text":)"};
+  write_json_string(sanitize(text, TOOL_TEXT_LIMIT, profile), result.text);
+  result.text += is_error ? R"(}],"isError":true})" : R"(}],"isError":false})";
   return result;
 }
 
 }  // namespace
 
-JsonValue call_tool(std::optional<JsonView> params, const Settings& settings) {
+PrewrittenJson call_tool(std::optional<JsonView> params, const Settings& settings) {
   ToolText answer = run_tool(tool_name(params), settings);
   return tool_result(answer.is_error, answer.text, settings.redaction_profile);
 }

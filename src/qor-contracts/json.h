@@ -181,11 +181,15 @@ void write_json(JsonView value, std::string& out);
 std::string write_json(const JsonValue& value);
 std::string write_json(JsonView value);
 
-// Compact JSON text written once and sent as it stands, for values that
-// never change; the text must outlive every use.
+// Compact JSON text written before the reply and sent as it stands: a value
+// that never changes, or one of few members that is cheaper to write than to
+// build.
 struct PrewrittenJson {
-  std::string_view text;
+  std::string text;
 };
+
+// Appends `text` as a JSON string, escaped as write_json escapes strings.
+void write_json_string(std::string_view text, std::string& out);
 
 // Receives a full buffer of output; returns false when it cannot take it.
 using JsonFlush = std::function<bool(std::string_view)>;

@@ -30,6 +30,21 @@ class Writer {
 
   bool ok() const { return ok_; }
 
+  // Runs without anything to escape are copied whole: replies are mostly
+  // such runs.
+  void string(std::string_view text) {
+    put('"');
+    const char* end = text.data() + text.size();
+    for (const char* run = text.data();;) {
+      const char* stop = find_string_stop(run, end, NonAscii::COPY);
+      put(std::string_view(run, static_cast<std::size_t>(stop - run)));
+      if (stop == end) break;
+      escape(*stop);
+      run = stop + 1;
+    }
+    put('"');
+  }
+
   void value(const JsonValue& value) {
     using Type = JsonValue::value_t;
     switch (value.type()) {
@@ -127,21 +142,6 @@ class Writer {
     put('}');
   }
 
-  // Runs without anything to escape are copied whole: replies are mostly
-  // such runs.
-  void string(std::string_view text) {
-    put('"');
-    const char* end = text.data() + text.size();
-    for (const char* run = text.data();;) {
-      const char* stop = find_string_stop(run, end, NonAscii::COPY);
-      put(std::string_view(run, static_cast<std::size_t>(stop - run)));
-      if (stop == end) break;
-      escape(*stop);
-      run = stop + 1;
-    }
-    put('"');
-  }
-
   void escape(char c) {
     if (std::string_view escaped = short_escape(c); !escaped.empty()) {
       put(escaped);
@@ -203,6 +203,10 @@ void write_json(const JsonValue& value, std::string& out) {
 void write_json(JsonView value, std::string& out) { Writer(out, nullptr).value(value); }
 
 std::string write_json(const JsonValue& value) { return write_whole(value); }
+
+void write_json_string(std::string_view text, std::string& out) {
+  Writer(out, nullptr).string(text);
+}
 
 std::string write_json(JsonView value) { return write_whole(value); }
 

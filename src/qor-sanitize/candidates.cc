@@ -143,9 +143,7 @@ class FoldedWords {
     auto byte = static_cast<unsigned char>(text[pos]);
     // A folding letter takes two or three bytes for one letter; without one
     // a word spans as many bytes as it has letters.
-    bool ascii = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(pos),
-                             text.begin() + static_cast<std::ptrdiff_t>(end),
-                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bool ascii = is_ascii(text.substr(pos, end - pos));
     for (std::size_t i = begin_[byte]; i < begin_[byte + 1]; ++i) {
       std::string_view word = words_[ids_[i]];
       if (ascii ? end - pos != word.size()
@@ -187,6 +185,19 @@ constexpr facts::CharClass LABEL_CHARS =
 
 constexpr std::string_view ENV_NAME = facts::group(ENV_SECRET.pattern(), 1);
 constexpr facts::CharClass ENV_NAME_CHARS = facts::chars_of(ENV_NAME, true);
+
+// The byte that joins a name's parts, the last of the repeated first part.
+constexpr char PART_JOINER = facts::inner(facts::part(ENV_NAME, 0)).back();
+static_assert(ENV_NAME_CHARS.contains(PART_JOINER));
+
+// Whether a name lacks a part: it starts or ends with the joiner or holds
+// two in a row. The rule's parts are never empty, and its "\b" lets no
+// shorter name inside a run of name characters match instead.
+bool lacks_a_part(std::string_view name) {
+  constexpr char TWO_JOINERS[] = {PART_JOINER, PART_JOINER};
+  return name.front() == PART_JOINER || name.back() == PART_JOINER ||
+         name.find(std::string_view(TWO_JOINERS, 2)) != NPOS;
+}
 
 // A name holds one of the rule's words when it holds one of those that
 // hold no other.
@@ -498,8 +509,8 @@ std::optional<Candidate> next_env_name(std::string_view text, std::size_t pos) {
     while (std::size_t length = char_in_class_before(text, 0, start, ENV_NAME_CHARS)) {
       start -= length;
     }
-    if (start >= pos && start < separator->name_end &&
-        may_hold_secret_word(text.substr(start, separator->name_end - start))) {
+    std::string_view name = text.substr(start, separator->name_end - start);
+    if (start >= pos && !name.empty() && !lacks_a_part(name) && may_hold_secret_word(name)) {
       return Candidate{start, separator->at + 1};
     }
   }

@@ -21,6 +21,7 @@ std::optional<PassMatch> Pass::find(std::string_view text, std::size_t pos) cons
           continue;
         }
         for (const Rule& rule : rules_) {
+          if (!rule.may_start_at(text, candidate->start)) continue;
           if (std::optional<RuleMatch> match = rule.match_at(text, candidate->start)) {
             return PassMatch{&rule, *match};
           }

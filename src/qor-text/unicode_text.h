@@ -146,6 +146,14 @@ constexpr bool is_ascii_letter(char32_t c) { return is_ascii_upper(c) || is_asci
 constexpr bool is_ascii_alnum(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c); }
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+// Whether every byte of `text` is ASCII.
+constexpr bool is_ascii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 // A set of bytes to stop at, for scans that look for any of a few ASCII
 // characters or control and non-ASCII bytes. std::string_view::find_first_of
 // would call memchr once per byte of the text; this looks at sixteen bytes

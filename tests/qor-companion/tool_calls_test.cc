@@ -13,7 +13,7 @@ namespace {
 
 std::string call(const std::string& params, const Settings& settings = {}) {
   Expected<JsonDocument, NotJson> value = parse_json(params);
-  return write_json(call_tool(value->root(), settings));
+  return call_tool(value->root(), settings).text;
 }
 
 std::string result(bool is_error, const std::string& text) {
@@ -36,7 +36,7 @@ TEST(CallTool, TheWriteGateFollowsTheSettingAlone) {
 }
 
 TEST(CallTool, NamesThatMatchNoToolAreAnsweredInTheResult) {
-  EXPECT_EQ(write_json(call_tool(std::nullopt, {})), result(true, "unknown companion tool: "));
+  EXPECT_EQ(call_tool(std::nullopt, {}).text, result(true, "unknown companion tool: "));
   for (const char* params : {"[]", "{}", R"({"name":7})"}) {
     EXPECT_EQ(call(params), result(true, "unknown companion tool: ")) << params;
   }

@@ -17,8 +17,9 @@ namespace qor {
 
 inline constexpr std::size_t TOOL_TEXT_LIMIT = 16384;
 
-// `params` is absent when the request has none.
-JsonValue call_tool(std::optional<JsonView> params, const Settings& settings);
+// `params` is absent when the request has none. The result is written at
+// once: only the text varies.
+PrewrittenJson call_tool(std::optional<JsonView> params, const Settings& settings);
 
 }  // namespace qor
 

@@ -53,8 +53,12 @@ class PrefixFinder {
     std::size_t best = NONE;
     anchors_.find_if(text, pos, [&](std::size_t at) {
       // A word found at a later anchor may start before `best`, up to the
-      // largest distance of an anchor from its word's start.
-      if (best != NONE && at > best + max_anchor_offset_) return true;
+      // largest distance of an anchor from its word's start: in letters,
+      // or where a folding letter may stand between, in bytes.
+      if (best != NONE && at > best + max_anchor_letters_ &&
+          (at > best + max_anchor_offset_ || is_ascii(text.substr(best, at - best)))) {
+        return true;
+      }
       const Slot& slot = slots_[slot_of_[static_cast<unsigned char>(text[at])]];
       std::size_t begin = slot.all_begin;
       std::size_t end = slot.all_end;
@@ -100,6 +104,10 @@ class PrefixFinder {
     bool boundary = false;
     pattern_facts::CharClass body;
     std::size_t body_min = 0;
+    // The body's first element when it is a character or a class: the
+    // first `lead_min` characters of the body are of its class.
+    pattern_facts::CharClass lead;
+    std::size_t lead_min = 0;
 
     // Where this word starts with its anchor at `at`, not before `pos`;
     // npos when it does not, or when what follows it rules a match out.
@@ -107,6 +115,8 @@ class PrefixFinder {
       std::string_view spelled = word.view();
       std::size_t start;
       std::size_t body_start;
+      // Each letter before the anchor takes a byte at least.
+      if (at < pos + anchor) return std::string_view::npos;
       if (fold) {
         // Forwards first: words that share the letters before their anchor
         // ("http" of each URL) mostly part after it.
@@ -116,7 +126,6 @@ class PrefixFinder {
         if (start == std::string_view::npos) return std::string_view::npos;
         body_start = at + rest;
       } else {
-        if (at < pos + anchor) return std::string_view::npos;
         start = at - anchor;
         if (text.substr(start, spelled.size()) != spelled) return std::string_view::npos;
         body_start = start + spelled.size();
@@ -125,17 +134,19 @@ class PrefixFinder {
       return has_body(text, body_start) ? start : std::string_view::npos;
     }
 
-    // Whether `body_min` characters of the body's class follow.
+    // Whether `body_min` characters of the body's class follow, the first
+    // `lead_min` of them of the lead's.
     bool has_body(std::string_view text, std::size_t i) const {
       for (std::size_t chars = 0; chars < body_min; ++chars) {
         if (i >= text.size()) return false;
+        const pattern_facts::CharClass& expected = chars < lead_min ? lead : body;
         char c = text[i];
         if (static_cast<unsigned char>(c) < 0x80) {
-          if (!body.contains(c)) return false;
+          if (!expected.contains(c)) return false;
           ++i;
-        } else if ((body.has_long_s() && text.substr(i).starts_with(LONG_S)) ||
-                   (body.has_kelvin() && text.substr(i).starts_with(KELVIN)) ||
-                   body.has_other_non_ascii()) {
+        } else if ((expected.has_long_s() && text.substr(i).starts_with(LONG_S)) ||
+                   (expected.has_kelvin() && text.substr(i).starts_with(KELVIN)) ||
+                   expected.has_other_non_ascii()) {
           i += utf8::char_length_at(text, i);
         } else {
           return false;
@@ -211,6 +222,16 @@ class PrefixFinder {
         entry.boundary = prefix.leading_boundary;
         entry.body = pattern_facts::chars_of(rest_pattern, prefix.fold);
         entry.body_min = pattern_facts::min_chars(rest_pattern);
+        // Only where every match goes on with the same first element.
+        if (!rest_pattern.empty() && pattern_facts::alternative(rest_pattern, 1).empty()) {
+          pattern_facts::Element first = pattern_facts::element_at(rest_pattern, 0);
+          bool is_char = first.kind == pattern_facts::Element::Kind::CHAR ||
+                         first.kind == pattern_facts::Element::Kind::CLASS;
+          if (is_char && first.min <= entry.body_min) {
+            entry.lead = pattern_facts::chars_of(rest_pattern.substr(0, first.end), prefix.fold);
+            entry.lead_min = first.min;
+          }
+        }
         if (entry.word.size == 0) complete_ = false;
         std::array<bool, 256> seen{};
         for (char c : entry.word.view()) {
@@ -228,6 +249,7 @@ class PrefixFinder {
       // In bytes of the text: a folding letter takes up to three.
       std::size_t reach = entry.fold ? 3 * entry.anchor : entry.anchor;
       if (reach > max_anchor_offset_) max_anchor_offset_ = reach;
+      if (entry.anchor > max_anchor_letters_) max_anchor_letters_ = entry.anchor;
     }
     // Grouped by anchor byte, each group in table order.
     std::size_t placed = 0;
@@ -288,6 +310,7 @@ class PrefixFinder {
   // beside its anchor.
   std::array<std::uint16_t, 4 * WORDS> index_{};
   std::size_t max_anchor_offset_ = 0;
+  std::size_t max_anchor_letters_ = 0;
   bool complete_ = true;
   ByteSet anchors_;
 };

@@ -85,6 +85,14 @@ class Rule {
   // The bytes every match starts with, read from the pattern; often none.
   constexpr std::string_view literal_prefix() const { return literal_prefix_.view(); }
 
+  // Whether a match may start at `start` as far as the first byte of the
+  // literal prefix tells: a pass asks it of each of its rules at each
+  // candidate, so it stays inline and cheap.
+  bool may_start_at(std::string_view text, std::size_t start) const {
+    return literal_prefix_.size == 0 ||
+           (start < text.size() && text[start] == literal_prefix_.bytes[0]);
+  }
+
   // The match that starts at byte offset `start`.
   std::optional<RuleMatch> match_at(std::string_view text QOR_LIFETIME_BOUND,
                                     std::size_t start) const;

@@ -109,9 +109,19 @@ std::optional<Separator> separator_after(std::string_view text, const Separator&
   return next_separator(text, run_end(text, separator.at + 1, text[separator.at]));
 }
 
+// Whether `byte` can start the lower-case `letter` of a word under case
+// folding: the letter in either case, or the lead byte of a folding letter.
+constexpr bool may_start_folded(char letter, unsigned char byte) {
+  if (static_cast<unsigned char>(letter) == byte) return true;
+  if (letter >= 'a' && letter <= 'z' && static_cast<unsigned char>(letter - 'a' + 'A') == byte) {
+    return true;
+  }
+  return (letter == 's' && byte == static_cast<unsigned char>(LONG_S[0])) ||
+         (letter == 'k' && byte == static_cast<unsigned char>(KELVIN[0]));
+}
+
 // The words of a rule that folds case (lower case) grouped by the bytes
-// their first letter can start with: either case, and the lead byte of a
-// folding letter.
+// their first letter can start with.
 class FoldedWords {
  public:
   constexpr explicit FoldedWords(const facts::Words& words) : words_(words) {
@@ -119,7 +129,7 @@ class FoldedWords {
     for (std::size_t byte = 0; byte < 256; ++byte) {
       begin_[byte] = static_cast<std::uint16_t>(placed);
       for (std::size_t i = 0; i < words.count; ++i) {
-        if (may_start(words[i][0], static_cast<unsigned char>(byte))) {
+        if (may_start_folded(words[i][0], static_cast<unsigned char>(byte))) {
           ids_[placed++] = static_cast<std::uint8_t>(i);
         }
       }
@@ -156,15 +166,6 @@ class FoldedWords {
   }
 
  private:
-  static constexpr bool may_start(char letter, unsigned char byte) {
-    if (static_cast<unsigned char>(letter) == byte) return true;
-    if (letter >= 'a' && letter <= 'z' && static_cast<unsigned char>(letter - 'a' + 'A') == byte) {
-      return true;
-    }
-    return (letter == 's' && byte == static_cast<unsigned char>(LONG_S[0])) ||
-           (letter == 'k' && byte == static_cast<unsigned char>(KELVIN[0]));
-  }
-
   facts::Words words_;
   std::array<std::uint16_t, 257> begin_{};
   std::array<std::uint8_t, 3 * facts::Words::CAPACITY> ids_{};
@@ -204,16 +205,13 @@ bool lacks_a_part(std::string_view name) {
 constexpr facts::Words ENV_WORDS = facts::core_words(facts::words(facts::part(ENV_NAME, 1), true));
 static_assert(ENV_WORDS.count > 0 && !ENV_WORDS.overflow);
 
-// The first letters of the words, in both cases, with the lead byte of a
-// folding letter.
+// The bytes the words' first letters can start with under case folding.
 constexpr std::array<bool, 256> first_bytes_of(const facts::Words& words) {
   std::array<bool, 256> first{};
-  for (std::size_t i = 0; i < words.count; ++i) {
-    char c = words[i][0];
-    first[static_cast<unsigned char>(c)] = true;
-    if (c >= 'a' && c <= 'z') first[static_cast<unsigned char>(c - 'a' + 'A')] = true;
-    if (c == 's') first[static_cast<unsigned char>(LONG_S[0])] = true;
-    if (c == 'k') first[static_cast<unsigned char>(KELVIN[0])] = true;
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    for (std::size_t i = 0; i < words.count; ++i) {
+      first[byte] = first[byte] || may_start_folded(words[i][0], static_cast<unsigned char>(byte));
+    }
   }
   return first;
 }

@@ -69,7 +69,10 @@ bool is_strict_secret_name(std::string_view name) {
   std::vector<std::string_view> words = words_of(split);
   if (words.empty() || (words.size() > 1 && equals_folded(words.front(), "no"))) return false;
   std::string_view last = words.back();
-  if (is_one_of(last, SECRET_WORDS)) return true;
+  if (is_one_of(last, SECRET_WORDS)) {
+    return !(equals_folded(last, "token") && words.size() > 1 &&
+             is_one_of(words[words.size() - 2], HANDLE_QUALIFIERS));
+  }
   return equals_folded(last, SECRET_KEY_WORD) && words.size() > 1 &&
          is_one_of(words[words.size() - 2], KEY_QUALIFIERS);
 }

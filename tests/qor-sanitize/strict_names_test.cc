@@ -18,7 +18,8 @@ TEST(StrictNamesTest, JudgesNamesByTheirWords) {
   for (const char* name :
        {"secretAccessKey", "SecretAccessKey", "PrivateKey", "apiKey", "clientSecret", "DB_PASSWORD",
         "db-password", "aws.secretAccessKey", "Daws.secretAccessKey", "--token", "--api-key",
-        "_authToken", "_password", "githubToken", "signingKey", "WakeOnLanPassword"}) {
+        "_authToken", "_password", "githubToken", "signingKey", "WakeOnLanPassword",
+        "refreshToken", "accessToken", "idToken"}) {
     EXPECT_TRUE(is_strict_secret_name(name)) << name;
   }
   for (const char* name : {"tokenizer",
@@ -41,7 +42,12 @@ TEST(StrictNamesTest, JudgesNamesByTheirWords) {
                            "secret-keyring",
                            "--delete-secret-keys",
                            "--passphrase-repeat",
-                           "keyId"}) {
+                           "keyId",
+                           "progressToken",
+                           "nextPageToken",
+                           "nextToken",
+                           "continuation_token",
+                           "cancellationToken"}) {
     EXPECT_FALSE(is_strict_secret_name(name)) << name;
   }
 }

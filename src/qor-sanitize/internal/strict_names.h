@@ -7,8 +7,10 @@
 // leading hyphens. A name is a secret's when its last word names one
 // ("password", "token", "secret", ...) or is "key" after a word that makes
 // it a secret key ("api", "access", "private", ...), unless its first word
-// negates ("no-password"). So "passwordFile", "tokenUrl" and "--token-file"
-// name something about a secret, not the secret.
+// negates ("no-password") or "token" follows a word that makes it a
+// protocol's handle ("progressToken", "nextPageToken"). So "passwordFile",
+// "tokenUrl" and "--token-file" name something about a secret, not the
+// secret.
 
 #ifndef QOR_SANITIZE_INTERNAL_STRICT_NAMES_H_
 #define QOR_SANITIZE_INTERNAL_STRICT_NAMES_H_
@@ -29,6 +31,12 @@ inline constexpr std::string_view SECRET_KEY_WORD = "key";
 inline constexpr std::array<std::string_view, 11> KEY_QUALIFIERS = {
     "api",    "access", "secret",  "private", "signing", "encryption",
     "client", "master", "account", "auth",    "shared"};
+
+// Words before "token" that make it a handle in a protocol, not a secret:
+// the progress token of MCP, the token of the next page or of a
+// continuation, a cancellation token.
+inline constexpr std::array<std::string_view, 5> HANDLE_QUALIFIERS = {
+    "progress", "page", "next", "continuation", "cancellation"};
 
 bool is_strict_secret_name(std::string_view name);
 

@@ -76,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Small heads, so that short inputs offer cuts.
-  if (std::optional<std::string> head = qor::redact_head(text, limit % 32 + 1)) {
-    if (!qor::redact(text, qor::RedactionProfile::DEFAULT).starts_with(*head)) std::abort();
+  for (qor::RedactionProfile profile : {qor::RedactionProfile::DEFAULT, qor::RedactionProfile::STRICT}) {
+    if (std::optional<std::string> head = qor::redact_head(text, limit % 32 + 1, profile)) {
+      if (!qor::redact(text, profile).starts_with(*head)) std::abort();
+    }
   }
 
   static const PassPairs* pairs = new PassPairs;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "qor-sanitize/internal/candidates.h"
-#include "qor-sanitize/sanitize.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {
@@ -18,9 +17,9 @@ constexpr std::size_t FIRST_HEAD_BYTES_PER_CHAR = 4;
 constexpr std::size_t HEAD_GROWTH = 8;
 
 // What may open the line after a cut. None of these is white space (which
-// would continue a separator or a YAML block line), a letter or a digit (a
-// label or a token), a token character among "._~+/=-", a separator or a
-// quote. No rule starts a match with one of them and rewrites it, so it
+// would continue a separator, a YAML block line or a pair's name before its
+// value line), a letter or a digit (a label, a name or a token), a token
+// character among "._~+/=-" (a flag's "--" too), a separator or a quote. No rule starts a match with one of them and rewrites it, so it
 // stays the first character after the cut through every pass.
 constexpr ByteSet LINE_OPENERS("!#$%&()*,;<>?@[\\]^`{|}");
 
@@ -57,7 +56,8 @@ std::size_t next_cut(std::string_view text, std::size_t from) {
 
 }  // namespace
 
-std::optional<std::string> redact_head(std::string_view text, std::size_t chars) {
+std::optional<std::string> redact_head(std::string_view text, std::size_t chars,
+                                       RedactionProfile profile) {
   // Within the scan limit counted in bytes, a head is within it in
   // characters too.
   std::size_t largest = std::min(text.size() / 2, SCAN_CHAR_LIMIT);
@@ -67,7 +67,7 @@ std::optional<std::string> redact_head(std::string_view text, std::size_t chars)
     if (cut == NPOS || cut > largest) return std::nullopt;
     // A redaction that no longer ends in the cut's line break ran a match
     // to the end of the head: the whole text may end it elsewhere.
-    std::string head = redact(text.substr(0, cut), RedactionProfile::DEFAULT);
+    std::string head = redact(text.substr(0, cut), profile);
     if (head.ends_with('\n') && utf8::count_chars(head) >= chars) return head;
     from = cut * HEAD_GROWTH;
   }

@@ -55,8 +55,7 @@ std::string sanitize(std::string_view text, std::size_t limit, RedactionProfile 
   }
   std::size_t input_chars = utf8::count_chars(text);
   // Only the head of the redaction survives the cut.
-  std::optional<std::string> head;
-  if (profile == RedactionProfile::DEFAULT) head = redact_head(text, limit);
+  std::optional<std::string> head = redact_head(text, limit, profile);
   return truncate_with_marker(head ? *head : redact_scanned(text, profile), input_chars, limit);
 }
 

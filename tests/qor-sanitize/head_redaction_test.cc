@@ -1,7 +1,8 @@
 // The head of a long text redacted alone must be the head of the whole
-// text's redaction. Lines that invite a match across the cut (a separator
-// at the end of a line, a scheme word, a key block without its end, a YAML
-// block) are mixed with lines that allow one, and every head that comes
+// text's redaction, in both profiles. Lines that invite a match across the
+// cut (a separator at the end of a line, a scheme word, a key block without
+// its end, a YAML block, a pair's name before its value line, a flag before
+// its value) are mixed with lines that allow one, and every head that comes
 // back is checked against the whole redaction.
 
 #include "qor-sanitize/internal/head_redaction.h"
@@ -58,6 +59,14 @@ const std::vector<std::string_view> LINES = {
     "{\"token\": \"abc\"}\n",
     "abcdefghij\n",
     "\"v\"\n",
+    "- name: DB_PASSWORD,\n",
+    "  value: hunter2hunter2\n",
+    "--api-token\n",
+    "--api-token \n",
+    "apiKey =>\n",
+    "stripeKey: sk_live_abcdefghijklmnopqrstuvwx\n",
+    "glpat-abcdefghijklmnopqrst\n",
+    "https://hooks.slack.com/services/\n",
 };
 
 // SplitMix64: the same texts on every run.
@@ -82,12 +91,14 @@ std::string random_text(Random& random, std::size_t lines) {
 }
 
 void expect_head_of_whole(std::string_view text, std::size_t chars, std::size_t* heads) {
-  std::optional<std::string> head = redact_head(text, chars);
-  if (!head) return;
-  ++*heads;
-  EXPECT_GE(utf8::count_chars(*head), chars);
-  EXPECT_TRUE(redact(text, RedactionProfile::DEFAULT).starts_with(*head))
-      << "text:\n" << text << "\nhead:\n" << *head;
+  for (RedactionProfile profile : {RedactionProfile::DEFAULT, RedactionProfile::STRICT}) {
+    std::optional<std::string> head = redact_head(text, chars, profile);
+    if (!head) continue;
+    ++*heads;
+    EXPECT_GE(utf8::count_chars(*head), chars);
+    EXPECT_TRUE(redact(text, profile).starts_with(*head))
+        << "text:\n" << text << "\nhead:\n" << *head;
+  }
 }
 
 TEST(RedactHeadTest, IsTheHeadOfTheWholeRedaction) {
@@ -98,7 +109,7 @@ TEST(RedactHeadTest, IsTheHeadOfTheWholeRedaction) {
     expect_head_of_whole(text, 1 + random.below(40), &heads);
   }
   // Most texts offer a cut; the check above must have had heads to check.
-  EXPECT_GT(heads, 1000u);
+  EXPECT_GT(heads, 2000u);
 }
 
 TEST(RedactHeadTest, DeclinesWhereTheNextLineWouldChangeTheHead) {
@@ -115,24 +126,30 @@ TEST(RedactHeadTest, DeclinesWhereTheNextLineWouldChangeTheHead) {
   for (const Case& c : cases) {
     std::string text = std::string(40, 'a') + "\n" + std::string(c.last_line) + "{x}\n" +
                        std::string(200, 'b') + "\n-----END RSA PRIVATE KEY-----\n";
-    EXPECT_EQ(redact_head(text, 5), std::nullopt) << c.name;
+    for (RedactionProfile profile : {RedactionProfile::DEFAULT, RedactionProfile::STRICT}) {
+      EXPECT_EQ(redact_head(text, 5, profile), std::nullopt) << c.name;
+    }
   }
 }
 
 TEST(RedactHeadTest, StopsEarlyOnLongTextsWithLineOpeners) {
   std::string text;
   while (text.size() < 1'000'000) text.append("[info] ready token=abc123\n");
-  std::optional<std::string> head = redact_head(text, 100);
-  ASSERT_TRUE(head.has_value());
-  EXPECT_LT(head->size(), 2'000u);
-  EXPECT_TRUE(redact(text, RedactionProfile::DEFAULT).starts_with(*head));
+  for (RedactionProfile profile : {RedactionProfile::DEFAULT, RedactionProfile::STRICT}) {
+    std::optional<std::string> head = redact_head(text, 100, profile);
+    ASSERT_TRUE(head.has_value());
+    EXPECT_LT(head->size(), 2'000u);
+    EXPECT_TRUE(redact(text, profile).starts_with(*head));
+  }
 }
 
 TEST(RedactHeadTest, DeclinesTextsWithoutACut) {
-  EXPECT_EQ(redact_head(std::string(10'000, 'x'), 10), std::nullopt);
   std::string lines;
   while (lines.size() < 10'000) lines.append("no opener on this line\n");
-  EXPECT_EQ(redact_head(lines, 10), std::nullopt);
+  for (RedactionProfile profile : {RedactionProfile::DEFAULT, RedactionProfile::STRICT}) {
+    EXPECT_EQ(redact_head(std::string(10'000, 'x'), 10, profile), std::nullopt);
+    EXPECT_EQ(redact_head(lines, 10, profile), std::nullopt);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Redacting only the head of a long text, for callers that keep no more than
 // its first characters.
 //
-// The text is cut just after a line break that no rule can match across,
-// whatever the passes before it did: the line after it starts with a
+// The text is cut just after a line break that no rule of either profile
+// can match across, whatever the passes before it did: the line after it starts with a
 // character that no label, separator, token, quoted value or indented block
 // line can continue with, and the line before it does not end in a
 // separator (":" or "=") that would take the next line as its value. Such a
@@ -24,10 +24,14 @@
 #include <string>
 #include <string_view>
 
+#include "qor-sanitize/sanitize.h"
+
 namespace qor {
 
-// A prefix of redact(text) of at least `chars` characters, or nullopt.
-std::optional<std::string> redact_head(std::string_view text, std::size_t chars);
+// A prefix of redact(text, profile) of at least `chars` characters, or
+// nullopt.
+std::optional<std::string> redact_head(std::string_view text, std::size_t chars,
+                                       RedactionProfile profile);
 
 }  // namespace qor
 

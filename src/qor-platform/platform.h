@@ -106,12 +106,6 @@ OrError<void> create_directory_with_parents(const std::filesystem::path& path);
 
 // --- Memory.
 
-// Offset of the first `needle` in `haystack` at or after `from`, or npos;
-// the C library's own search where it has one, which skips through text far
-// faster than a search that stops at every occurrence of the needle's first
-// byte.
-std::size_t find_bytes(std::string_view haystack, std::string_view needle, std::size_t from);
-
 // Offers the whole pages within `bytes` bytes at `begin` to be backed by
 // huge pages where the system has them; a hint, without effect elsewhere.
 void advise_huge_pages(void* begin, std::size_t bytes);

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
@@ -168,14 +167,6 @@ OrError<FileRead> read_regular(const std::filesystem::path& path, std::size_t ma
 }
 
 }  // namespace internal
-
-std::size_t find_bytes(std::string_view haystack, std::string_view needle, std::size_t from) {
-  if (from > haystack.size()) return std::string_view::npos;
-  const void* found =
-      ::memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
-  if (found == nullptr) return std::string_view::npos;
-  return static_cast<std::size_t>(static_cast<const char*>(found) - haystack.data());
-}
 
 void advise_huge_pages([[maybe_unused]] void* begin, [[maybe_unused]] std::size_t bytes) {
 #if defined(MADV_HUGEPAGE)

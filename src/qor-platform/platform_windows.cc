@@ -236,10 +236,6 @@ OrError<FileRead> read_regular(const std::filesystem::path& path, std::size_t ma
 
 }  // namespace internal
 
-std::size_t find_bytes(std::string_view haystack, std::string_view needle, std::size_t from) {
-  return haystack.find(needle, from);
-}
-
 void advise_huge_pages(void*, std::size_t) {}
 
 }  // namespace qor

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "qor-platform/platform.h"
 #include "qor-sanitize/internal/pattern_facts.h"
 #include "qor-sanitize/internal/prefix_finder.h"
 #include "qor-sanitize/internal/strict_names.h"
@@ -371,6 +370,19 @@ constexpr facts::Words assignment_name_ends() {
 constexpr facts::Words ASSIGNMENT_NAME_ENDS = assignment_name_ends();
 static_assert(!ASSIGNMENT_NAME_ENDS.overflow);
 
+// The bytes those words end in, in either case: most names end in none.
+constexpr std::array<bool, 256> name_end_bytes() {
+  std::array<bool, 256> bytes{};
+  for (std::size_t i = 0; i < ASSIGNMENT_NAME_ENDS.count; ++i) {
+    char last = ASSIGNMENT_NAME_ENDS[i].back();
+    bytes[static_cast<unsigned char>(last)] = true;
+    if (is_ascii_lower(last)) bytes[static_cast<unsigned char>(last - 'a' + 'A')] = true;
+  }
+  return bytes;
+}
+
+constexpr std::array<bool, 256> NAME_END_BYTES = name_end_bytes();
+
 // Whether a name is written in a form the default rules do not read: with a
 // camel-case hump, a dot, or a leading "_" or "-". Plain words and names
 // joined by "_" or "-" are the default rules' business, and a plain word
@@ -445,6 +457,7 @@ bool may_be_assignment_name(std::string_view name) {
   std::size_t end = name.find_last_not_of("_-");
   if (end == NPOS) return false;
   name = name.substr(0, end + 1);
+  if (!NAME_END_BYTES[static_cast<unsigned char>(name.back())]) return false;
   auto folded_equal = [](char a, char b) { return ascii_lower(a) == b; };
   for (std::size_t i = 0; i < ASSIGNMENT_NAME_ENDS.count; ++i) {
     std::string_view word = ASSIGNMENT_NAME_ENDS[i];
@@ -588,18 +601,18 @@ bool is_flag_start(std::string_view text, std::size_t start) {
   return start == 0 || (!is_name_char(text[start - 1]) && !is_word_char_before(text, start));
 }
 
+constexpr ByteSet FLAG_FIRST_BYTES{FLAG_START.substr(0, 1)};
+
 std::optional<Candidate> next_long_flag(std::string_view text, std::size_t pos) {
-  for (std::size_t i = find_bytes(text, FLAG_START, pos); i != NPOS;
-       i = find_bytes(text, FLAG_START, i + 1)) {
-    std::size_t letter = i + FLAG_START.size();
-    if (letter < text.size() && FLAG_LETTER.contains(text[letter]) && is_flag_start(text, i)) {
-      return Candidate{i, i + 1};
-    }
-  }
-  return std::nullopt;
+  std::size_t found = FLAG_FIRST_BYTES.find_if(text, pos, [text](std::size_t at) {
+    std::size_t letter = at + FLAG_START.size();
+    return letter < text.size() && text.substr(at).starts_with(FLAG_START) &&
+           FLAG_LETTER.contains(text[letter]) && is_flag_start(text, at);
+  });
+  if (found == NPOS) return std::nullopt;
+  return Candidate{found, found + 1};
 }
 
-constexpr ByteSet FLAG_FIRST_BYTES{FLAG_START.substr(0, 1)};
 constexpr CandidateFinder FLAG_FINDER{next_long_flag, &FLAG_FIRST_BYTES};
 
 constinit const Pass PASSES[] = {

@@ -171,6 +171,67 @@ constexpr std::array<CharKind, 256> char_kinds() {
 
 constexpr std::array<CharKind, 256> CHAR_KINDS = char_kinds();
 
+// The openings of the vendor words: the first three letters, or both of a
+// word of two. A name names a vendor only where its letters, read without
+// the separators between its words, hold an opening with no digit inside;
+// most names hold none, and are turned down in one look at each byte.
+constexpr std::size_t LETTER_COUNT = 26;
+
+struct Openings {
+  std::array<std::uint64_t, (LETTER_COUNT * LETTER_COUNT + 63) / 64> pairs{};
+  std::array<std::uint64_t, (LETTER_COUNT * LETTER_COUNT * LETTER_COUNT + 63) / 64> triples{};
+};
+
+constexpr std::size_t letter_index(char c) { return static_cast<std::size_t>(ascii_lower(c) - 'a'); }
+
+template <std::size_t N>
+constexpr bool has_bit(const std::array<std::uint64_t, N>& bits, std::size_t i) {
+  return (bits[i / 64] >> (i % 64) & 1) != 0;
+}
+
+template <std::size_t N>
+constexpr void set_bit(std::array<std::uint64_t, N>& bits, std::size_t i) {
+  bits[i / 64] |= std::uint64_t{1} << (i % 64);
+}
+
+constexpr Openings vendor_openings() {
+  static_assert(SHORTEST_WORD >= 2);
+  Openings openings;
+  for (const VendorRow& row : VENDORS) {
+    any_item(row.words, [&](std::string_view word) {
+      std::size_t pair = letter_index(word[0]) * LETTER_COUNT + letter_index(word[1]);
+      if (word.size() == 2) {
+        set_bit(openings.pairs, pair);
+      } else {
+        set_bit(openings.triples, pair * LETTER_COUNT + letter_index(word[2]));
+      }
+      return false;
+    });
+  }
+  return openings;
+}
+
+constexpr Openings VENDOR_OPENINGS = vendor_openings();
+
+bool holds_vendor_opening(std::string_view name) {
+  std::size_t pair = 0;     // the last two letters
+  std::size_t letters = 0;  // since the last digit
+  for (char c : name) {
+    CharKind kind = CHAR_KINDS[static_cast<unsigned char>(c)];
+    if (kind == SEPARATOR) continue;
+    if (kind == DIGIT) {
+      letters = 0;
+      continue;
+    }
+    std::size_t triple = pair * LETTER_COUNT + letter_index(c);
+    pair = pair % LETTER_COUNT * LETTER_COUNT + letter_index(c);
+    ++letters;
+    if (letters >= 2 && has_bit(VENDOR_OPENINGS.pairs, pair)) return true;
+    if (letters >= 3 && has_bit(VENDOR_OPENINGS.triples, triple)) return true;
+  }
+  return false;
+}
+
 CharKind kind_at(std::string_view name, std::size_t i) {
   return i < name.size() ? CHAR_KINDS[static_cast<unsigned char>(name[i])] : SEPARATOR;
 }
@@ -301,7 +362,7 @@ constexpr std::size_t LONGEST_VALUE = 512;
 std::span<const VendorRow> vendor_rows() { return VENDORS; }
 
 bool names_vendor(std::string_view name) {
-  if (name.size() < SHORTEST_WORD) return false;
+  if (name.size() < SHORTEST_WORD || !holds_vendor_opening(name)) return false;
   return any_named_vendor(name, [](const VendorRow&) { return true; });
 }
 

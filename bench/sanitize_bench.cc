@@ -6,10 +6,10 @@
 // MB/s of the reference and how many times faster `redact` is, since the
 // reference too redacts the whole text; the 4 MiB / 1 MiB CPU time ratio of
 // `redact` (linear scaling gives about 4) and the heap peak over the
-// input's size. Then the same for the strict profile ("strict/..." runs,
+// input's size. Then the strict profile's full passes ("strict/..." runs,
 // with its own adversarial families), and the strict / default CPU time
-// ratio on the mixed text. CPU time, since wall time on a shared machine is
-// noisier.
+// ratio on the mixed text, of the full passes and of the product call.
+// CPU time, since wall time on a shared machine is noisier.
 //
 //   build/release/bench/sanitize_bench [--benchmark_filter=...] [--benchmark_repetitions=N]
 
@@ -65,6 +65,7 @@ constexpr std::string_view REDACT = "redact";
 constexpr std::string_view SANITIZE = "sanitize";
 constexpr std::string_view REFERENCE = "re2";
 constexpr std::string_view STRICT = "strict";
+constexpr std::string_view STRICT_SANITIZE = "strict-sanitize";
 
 struct Text {
   std::string name;
@@ -133,12 +134,17 @@ void register_benchmarks() {
       benchmark::RegisterBenchmark(
           benchmark_name(STRICT, text.name, mib).c_str(), [text, mib](benchmark::State& state) {
             std::string input = text.make(mib * MIB);
-            run(state, input, [](const std::string& t) {
-              return qor::sanitize(t, TOOL_TEXT_LIMIT, qor::RedactionProfile::STRICT);
-            });
+            run(state, input, [](const std::string& t) { return qor::redact(t, qor::RedactionProfile::STRICT); });
           })->Unit(benchmark::kMillisecond);
     }
   }
+  benchmark::RegisterBenchmark(
+      benchmark_name(STRICT_SANITIZE, "mixed", 4).c_str(), [](benchmark::State& state) {
+        std::string input = qor::bench::mixed_text(4 * MIB);
+        run(state, input, [](const std::string& t) {
+          return qor::sanitize(t, TOOL_TEXT_LIMIT, qor::RedactionProfile::STRICT);
+        });
+      })->Unit(benchmark::kMillisecond);
 }
 
 // Reports as usual and keeps the CPU time per iteration and bytes per
@@ -192,11 +198,18 @@ class TableReporter : public benchmark::ConsoleReporter {
       std::printf("%-18s %13.1f %10.2f\n", text.name.c_str(), large->mb_per_second,
                   large->seconds / small->seconds);
     }
-    const Figures* by_default = find(benchmark_name(SANITIZE, "mixed", 4));
-    const Figures* strict = find(benchmark_name(STRICT, "mixed", 4));
-    if (by_default != nullptr && strict != nullptr) {
-      std::printf("\nmixed, strict / default CPU time: %.2f\n", strict->seconds / by_default->seconds);
-    }
+    std::printf("\n");
+    print_strict_ratio("redact", REDACT, STRICT);
+    print_strict_ratio("sanitize", SANITIZE, STRICT_SANITIZE);
+  }
+
+  void print_strict_ratio(std::string_view call, std::string_view by_default,
+                          std::string_view strict) const {
+    const Figures* default_run = find(benchmark_name(by_default, "mixed", 4));
+    const Figures* strict_run = find(benchmark_name(strict, "mixed", 4));
+    if (default_run == nullptr || strict_run == nullptr) return;
+    std::printf("mixed, strict / default CPU time, %.*s: %.2f\n", static_cast<int>(call.size()),
+                call.data(), strict_run->seconds / default_run->seconds);
   }
 
   struct Figures {

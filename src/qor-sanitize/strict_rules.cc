@@ -320,6 +320,12 @@ void redact_npmrc_value(const RuleMatch& m, std::string* out);
 void redact_paired_value(const RuleMatch& m, std::string* out);
 void redact_named_value(const RuleMatch& m, std::string* out);
 
+// The rule that takes any name comes last, so that a pair's name or an npm
+// key is not taken for a secret's.
+constexpr std::size_t NPMRC_RULE = 0;
+constexpr std::size_t PAIR_RULE = 1;
+constexpr std::size_t NAMED_RULE = 2;
+
 constexpr Rule ASSIGNMENT_RULES[] = {
     {"npmrc auth", R"re((_authToken|_auth|_password)[ \t]*=[ \t]*([^\t\n\f\r ]+))re",
      redact_npmrc_value},
@@ -332,13 +338,13 @@ constexpr Rule ASSIGNMENT_RULES[] = {
 };
 
 // The npm configuration keys whose values are secrets.
-constexpr facts::Words NPMRC_KEYS = facts::words(facts::group(ASSIGNMENT_RULES[0].pattern(), 1), false);
+constexpr facts::Words NPMRC_KEYS = facts::words(facts::group(ASSIGNMENT_RULES[NPMRC_RULE].pattern(), 1), false);
 static_assert(NPMRC_KEYS.whole && NPMRC_KEYS.count > 0);
 
 // The names a pair's name stands under, and the pair names with "_" left
 // out, which is how a name is compared with them.
 constexpr facts::Words PAIR_NAMES = facts::words(
-    facts::inner(facts::part(facts::group(ASSIGNMENT_RULES[1].pattern(), 1), 1)), true);
+    facts::inner(facts::part(facts::group(ASSIGNMENT_RULES[PAIR_RULE].pattern(), 1), 1)), true);
 
 constexpr facts::Words without_underscores(const facts::Words& words) {
   facts::Words stripped;
@@ -363,7 +369,7 @@ constexpr facts::Words assignment_name_ends() {
   for (std::string_view word : SECRET_WORDS) ends = facts::united(ends, facts::words(word, false));
   ends = facts::united(ends, facts::words(SECRET_KEY_WORD, false));
   ends = facts::united(ends, PAIR_NAMES);
-  ends = facts::united(ends, facts::words(facts::group(ASSIGNMENT_RULES[0].pattern(), 1), true));
+  ends = facts::united(ends, facts::words(facts::group(ASSIGNMENT_RULES[NPMRC_RULE].pattern(), 1), true));
   return ends;
 }
 
@@ -443,12 +449,13 @@ void redact_named_value(const RuleMatch& m, std::string* out) {
 
 // A pair's name, compared in lower case with "_" left out.
 bool is_pair_name(std::string_view name) {
-  if (name.size() > PAIR_NAMES.longest()) return false;
-  std::string joined;
+  std::array<char, PAIR_NAMES.longest()> joined;
+  if (name.size() > joined.size()) return false;
+  std::size_t size = 0;
   for (char c : name) {
-    if (c != '_') joined += ascii_lower(c);
+    if (c != '_') joined[size++] = ascii_lower(c);
   }
-  return PAIR_NAMES_JOINED.contains(joined);
+  return PAIR_NAMES_JOINED.contains(std::string_view(joined.data(), size));
 }
 
 // Every name the assignment rules take ends in one of their words;
@@ -469,26 +476,21 @@ bool may_be_assignment_name(std::string_view name) {
   return false;
 }
 
-bool is_assignment_at(std::string_view text, std::size_t start, std::string_view name) {
-  bool named = may_be_assignment_name(name) &&
-               (is_npmrc_key_at(text, start, name) || is_pair_name(name) ||
-                (has_compound_form(name) && is_strict_secret_name(name)));
-  return named || names_vendor(name);
-}
-
 // The shape of a name before a separator, read from the rule that takes
 // any name: its characters, the quotes it may stand in, the blanks and the
 // separators after it.
-constexpr std::string_view NAME_GROUP = facts::group(ASSIGNMENT_RULES[2].pattern(), 1);
-constexpr std::string_view SEPARATOR_GROUP = facts::group(ASSIGNMENT_RULES[2].pattern(), 2);
+constexpr std::string_view NAME_GROUP = facts::group(ASSIGNMENT_RULES[NAMED_RULE].pattern(), 1);
+constexpr std::string_view SEPARATOR_GROUP = facts::group(ASSIGNMENT_RULES[NAMED_RULE].pattern(), 2);
+constexpr std::string_view VALUE_GROUP = facts::group(ASSIGNMENT_RULES[NAMED_RULE].pattern(), 3);
 constexpr facts::CharClass NAME_CHARS = facts::chars_of(facts::alternative(NAME_GROUP, 2), false);
-// The first character of each quoted form.
-constexpr facts::CharClass name_quotes() {
-  facts::CharClass quotes = facts::chars_of(facts::part(facts::alternative(NAME_GROUP, 0), 0), false);
-  quotes.add(facts::chars_of(facts::part(facts::alternative(NAME_GROUP, 1), 0), false));
+// The first character of each quoted form of a name or a value.
+constexpr facts::CharClass opening_quotes(std::string_view group) {
+  facts::CharClass quotes = facts::chars_of(facts::part(facts::alternative(group, 0), 0), false);
+  quotes.add(facts::chars_of(facts::part(facts::alternative(group, 1), 0), false));
   return quotes;
 }
-constexpr facts::CharClass NAME_QUOTES = name_quotes();
+constexpr facts::CharClass NAME_QUOTES = opening_quotes(NAME_GROUP);
+constexpr facts::CharClass VALUE_QUOTES = opening_quotes(VALUE_GROUP);
 constexpr facts::CharClass BLANKS = facts::chars_of(facts::part(SEPARATOR_GROUP, 0), false);
 constexpr facts::Words SEPARATORS = facts::words(facts::part(SEPARATOR_GROUP, 1), false);
 static_assert(SEPARATORS.whole && SEPARATORS.count > 0);
@@ -504,10 +506,16 @@ constexpr facts::CharClass separator_starts() {
 }
 constexpr facts::CharClass SEPARATOR_STARTS = separator_starts();
 
+// A name before a separator, and where the separator starts.
+struct NamedSeparator {
+  std::string_view name;
+  std::size_t separator = 0;
+};
+
 // A name, or a name in quotes, that starts at `start`, is not the rest of a
 // longer name, and is followed by blanks and a separator, but not by "::",
 // a namespace path.
-std::optional<std::string_view> name_at(std::string_view text, std::size_t start) {
+std::optional<NamedSeparator> name_at(std::string_view text, std::size_t start) {
   if (start >= text.size()) return std::nullopt;
   char quote = NAME_QUOTES.contains(text[start]) ? text[start] : '\0';
   if (quote == '\0' && start > 0 && is_name_char(text[start - 1])) return std::nullopt;
@@ -523,15 +531,40 @@ std::optional<std::string_view> name_at(std::string_view text, std::size_t start
   while (after < text.size() && is_blank(text[after])) ++after;
   if (after == text.size() || !SEPARATOR_STARTS.contains(text[after])) return std::nullopt;
   if (text.substr(after).starts_with("::")) return std::nullopt;
-  return text.substr(name_start, end - name_start);
+  return NamedSeparator{text.substr(name_start, end - name_start), after};
+}
+
+// Where the value after the separator at `separator` starts, inside its
+// quote. The rule prefers the longest separator: where it takes a shorter
+// one, its value is the rest of the longer one alone.
+std::size_t value_start(std::string_view text, std::size_t separator) {
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < SEPARATORS.count; ++i) {
+    if (text.substr(separator).starts_with(SEPARATORS[i])) {
+      longest = std::max(longest, SEPARATORS[i].size());
+    }
+  }
+  std::size_t start = separator + longest;
+  while (start < text.size() && is_blank(text[start])) ++start;
+  if (start < text.size() && VALUE_QUOTES.contains(text[start])) ++start;
+  return start;
+}
+
+bool is_assignment_at(std::string_view text, std::size_t start, const NamedSeparator& at) {
+  std::string_view name = at.name;
+  bool named = may_be_assignment_name(name) &&
+               (is_npmrc_key_at(text, start, name) || is_pair_name(name) ||
+                (has_compound_form(name) && is_strict_secret_name(name)));
+  return named ||
+         (may_start_vendor_token(text, value_start(text, at.separator)) && names_vendor(name));
 }
 
 // The assignment rules' start check: a name that names a secret in a form
 // the default rules do not read, a pair's "name", an npm key, or a name of
-// a vendor in any form.
+// a vendor in any form before what may be its token.
 bool is_assignment_start(std::string_view text, std::size_t start) {
-  std::optional<std::string_view> name = name_at(text, start);
-  return name && is_assignment_at(text, start, *name);
+  std::optional<NamedSeparator> at = name_at(text, start);
+  return at && is_assignment_at(text, start, *at);
 }
 
 // Where the name before the separator at `sep` starts, not before `pos`:

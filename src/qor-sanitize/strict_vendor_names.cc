@@ -171,10 +171,22 @@ constexpr std::array<CharKind, 256> char_kinds() {
 
 constexpr std::array<CharKind, 256> CHAR_KINDS = char_kinds();
 
+CharKind kind_at(std::string_view name, std::size_t i) {
+  return i < name.size() ? CHAR_KINDS[static_cast<unsigned char>(name[i])] : SEPARATOR;
+}
+
+// Whether the letter at `i` starts a word of a name in camel case:
+// "Key" in "apiKey", "Key" in "APIKey".
+bool is_hump(std::string_view name, std::size_t i, CharKind before) {
+  return kind_at(name, i) == UPPER && before != SEPARATOR &&
+         (before != UPPER || kind_at(name, i + 1) == LOWER);
+}
+
 // The openings of the vendor words: the first three letters, or both of a
 // word of two. A name names a vendor only where its letters, read without
-// the separators between its words, hold an opening with no digit inside;
-// most names hold none, and are turned down in one look at each byte.
+// the separators between its words, hold an opening that starts a word and
+// has no digit inside; most names hold none, and are turned down in one
+// look at each byte.
 constexpr std::size_t LETTER_COUNT = 26;
 
 struct Openings {
@@ -215,25 +227,30 @@ constexpr Openings VENDOR_OPENINGS = vendor_openings();
 
 bool holds_vendor_opening(std::string_view name) {
   std::size_t pair = 0;     // the last two letters
+  unsigned starts = 0;      // bit k: whether the letter k letters back began a word
   std::size_t letters = 0;  // since the last digit
-  for (char c : name) {
-    CharKind kind = CHAR_KINDS[static_cast<unsigned char>(c)];
-    if (kind == SEPARATOR) continue;
-    if (kind == DIGIT) {
-      letters = 0;
-      continue;
+  CharKind before = SEPARATOR;
+  CharKind kind = kind_at(name, 0);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    CharKind after = kind_at(name, i + 1);
+    if (kind == DIGIT) letters = 0;
+    if (kind == LOWER || kind == UPPER) {
+      bool word_start =
+          before == SEPARATOR || (kind == UPPER && (before != UPPER || after == LOWER));
+      std::size_t letter = letter_index(name[i]);
+      std::size_t triple = pair * LETTER_COUNT + letter;
+      pair = pair % LETTER_COUNT * LETTER_COUNT + letter;
+      starts = (starts << 1 | unsigned{word_start}) & 7;
+      ++letters;
+      if (letters >= 2 && (starts & 2) != 0 && has_bit(VENDOR_OPENINGS.pairs, pair)) return true;
+      if (letters >= 3 && (starts & 4) != 0 && has_bit(VENDOR_OPENINGS.triples, triple)) {
+        return true;
+      }
     }
-    std::size_t triple = pair * LETTER_COUNT + letter_index(c);
-    pair = pair % LETTER_COUNT * LETTER_COUNT + letter_index(c);
-    ++letters;
-    if (letters >= 2 && has_bit(VENDOR_OPENINGS.pairs, pair)) return true;
-    if (letters >= 3 && has_bit(VENDOR_OPENINGS.triples, triple)) return true;
+    before = kind;
+    kind = after;
   }
   return false;
-}
-
-CharKind kind_at(std::string_view name, std::size_t i) {
-  return i < name.size() ? CHAR_KINDS[static_cast<unsigned char>(name[i])] : SEPARATOR;
 }
 
 // Calls `visit` on each word of a name, split as strict_names.h splits
@@ -244,8 +261,7 @@ bool any_word(std::string_view name, Visit visit) {
   CharKind before = SEPARATOR;
   for (std::size_t i = 0; i <= name.size(); ++i) {
     CharKind kind = kind_at(name, i);
-    bool hump =
-        kind == UPPER && before != SEPARATOR && (before != UPPER || kind_at(name, i + 1) == LOWER);
+    bool hump = is_hump(name, i, before);
     before = kind;
     if (kind != SEPARATOR && !hump) continue;
     if (i > start && visit(name.substr(start, i - start))) return true;
@@ -281,7 +297,7 @@ bool any_named_vendor(std::string_view name, Visit visit) {
   });
 }
 
-bool in_class(char c, char kind) {
+constexpr bool in_class(char c, char kind) {
   switch (kind) {
     case 'a':
       return is_ascii_alnum(c);
@@ -310,11 +326,56 @@ constexpr std::string_view UUID_SHAPE = "{x8}-{x4}-{x4}-{x4}-{x12}";
 
 bool is_uuid(std::string_view value) { return internal::has_shape(UUID_SHAPE, value); }
 
-std::size_t parse_count(std::string_view digits) {
+constexpr std::size_t parse_count(std::string_view digits) {
   std::size_t count = 0;
   for (char c : digits) count = count * 10 + static_cast<std::size_t>(c - '0');
   return count;
 }
+
+// What every vendor's token has: at least the length of the shortest
+// shape, and only characters that some shape holds.
+struct TokenFacts {
+  std::size_t shortest = NPOS;
+  std::array<bool, 256> chars{};
+};
+
+// The least length of a shape; marks its characters in `facts`.
+constexpr std::size_t least_length(std::string_view shape, TokenFacts& facts) {
+  std::size_t least = 0;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] != '{') {
+      facts.chars[static_cast<unsigned char>(shape[i])] = true;
+      ++least;
+      continue;
+    }
+    std::size_t close = shape.find('}', i);
+    std::string_view spec = shape.substr(i + 1, close - i - 1);
+    i = close;
+    if (spec == "uuid") {
+      least += least_length(UUID_SHAPE, facts);
+      continue;
+    }
+    std::string_view counts = spec.substr(1);
+    least += parse_count(counts.substr(0, counts.find('-')));
+    for (int c = 0; c < 0x80; ++c) {
+      if (in_class(static_cast<char>(c), spec.front())) facts.chars[c] = true;
+    }
+  }
+  return least;
+}
+
+constexpr TokenFacts token_facts() {
+  TokenFacts facts;
+  for (const VendorRow& row : VENDORS) {
+    any_item(row.shapes, [&facts](std::string_view shape) {
+      facts.shortest = std::min(facts.shortest, least_length(shape, facts));
+      return false;
+    });
+  }
+  return facts;
+}
+
+constexpr TokenFacts TOKEN_FACTS = token_facts();
 
 // Words joined in camel or snake case ("ThisIsAName", "GENERATED_NAME")
 // read as words, however long; a generated token of letters alone nearly
@@ -364,6 +425,13 @@ std::span<const VendorRow> vendor_rows() { return VENDORS; }
 bool names_vendor(std::string_view name) {
   if (name.size() < SHORTEST_WORD || !holds_vendor_opening(name)) return false;
   return any_named_vendor(name, [](const VendorRow&) { return true; });
+}
+
+bool may_start_vendor_token(std::string_view text, std::size_t start) {
+  if (start > text.size() || text.size() - start < TOKEN_FACTS.shortest) return false;
+  std::string_view head = text.substr(start, TOKEN_FACTS.shortest);
+  return std::all_of(head.begin(), head.end(),
+                     [](char c) { return TOKEN_FACTS.chars[static_cast<unsigned char>(c)]; });
 }
 
 bool is_vendor_token(std::string_view name, std::string_view value) {

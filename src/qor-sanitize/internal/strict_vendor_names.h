@@ -42,6 +42,11 @@ std::span<const VendorRow> vendor_rows();
 // names a vendor. Cheap enough to ask of every name before a separator.
 bool names_vendor(std::string_view name);
 
+// Whether a vendor's token may start at `start`: as many characters follow
+// as the shortest shape has, each of them one that some shape holds. Asked
+// first, it spares reading most names for a vendor's words.
+bool may_start_vendor_token(std::string_view text, std::size_t start);
+
 // Whether `value`, without quotes, is a token of a vendor that `name` names.
 bool is_vendor_token(std::string_view name, std::string_view value);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -376,18 +378,24 @@ constexpr facts::Words assignment_name_ends() {
 constexpr facts::Words ASSIGNMENT_NAME_ENDS = assignment_name_ends();
 static_assert(!ASSIGNMENT_NAME_ENDS.overflow);
 
-// The bytes those words end in, in either case: most names end in none.
-constexpr std::array<bool, 256> name_end_bytes() {
-  std::array<bool, 256> bytes{};
+// For each byte, the words that end in it, in either case, as bits of
+// their indices: most names end in a byte no word ends in, and the others
+// are compared with a few words only.
+static_assert(ASSIGNMENT_NAME_ENDS.count <= 64);
+
+constexpr std::array<std::uint64_t, 256> words_by_last_byte() {
+  std::array<std::uint64_t, 256> words{};
   for (std::size_t i = 0; i < ASSIGNMENT_NAME_ENDS.count; ++i) {
     char last = ASSIGNMENT_NAME_ENDS[i].back();
-    bytes[static_cast<unsigned char>(last)] = true;
-    if (is_ascii_lower(last)) bytes[static_cast<unsigned char>(last - 'a' + 'A')] = true;
+    words[static_cast<unsigned char>(last)] |= std::uint64_t{1} << i;
+    if (is_ascii_lower(last)) {
+      words[static_cast<unsigned char>(last - 'a' + 'A')] |= std::uint64_t{1} << i;
+    }
   }
-  return bytes;
+  return words;
 }
 
-constexpr std::array<bool, 256> NAME_END_BYTES = name_end_bytes();
+constexpr std::array<std::uint64_t, 256> NAME_ENDS_BY_LAST_BYTE = words_by_last_byte();
 
 // Whether a name is written in a form the default rules do not read: with a
 // camel-case hump, a dot, or a leading "_" or "-". Plain words and names
@@ -464,10 +472,10 @@ bool may_be_assignment_name(std::string_view name) {
   std::size_t end = name.find_last_not_of("_-");
   if (end == NPOS) return false;
   name = name.substr(0, end + 1);
-  if (!NAME_END_BYTES[static_cast<unsigned char>(name.back())]) return false;
   auto folded_equal = [](char a, char b) { return ascii_lower(a) == b; };
-  for (std::size_t i = 0; i < ASSIGNMENT_NAME_ENDS.count; ++i) {
-    std::string_view word = ASSIGNMENT_NAME_ENDS[i];
+  for (std::uint64_t words = NAME_ENDS_BY_LAST_BYTE[static_cast<unsigned char>(name.back())];
+       words != 0; words &= words - 1) {
+    std::string_view word = ASSIGNMENT_NAME_ENDS[static_cast<std::size_t>(std::countr_zero(words))];
     if (name.size() >= word.size() &&
         std::equal(name.end() - word.size(), name.end(), word.begin(), folded_equal)) {
       return true;
@@ -495,8 +503,12 @@ constexpr facts::CharClass BLANKS = facts::chars_of(facts::part(SEPARATOR_GROUP,
 constexpr facts::Words SEPARATORS = facts::words(facts::part(SEPARATOR_GROUP, 1), false);
 static_assert(SEPARATORS.whole && SEPARATORS.count > 0);
 
-bool is_name_char(char c) { return NAME_CHARS.contains(c); }
-bool is_blank(char c) { return BLANKS.contains(c); }
+// Looked up a byte at a time, as every name before a separator is read.
+constexpr ByteSet NAME_BYTES = facts::ascii_byte_set(NAME_CHARS);
+constexpr ByteSet BLANK_BYTES = facts::ascii_byte_set(BLANKS);
+
+bool is_name_char(char c) { return NAME_BYTES.contains(c); }
+bool is_blank(char c) { return BLANK_BYTES.contains(c); }
 
 // The bytes a separator starts with.
 constexpr facts::CharClass separator_starts() {
@@ -540,8 +552,9 @@ std::optional<NamedSeparator> name_at(std::string_view text, std::size_t start) 
 std::size_t value_start(std::string_view text, std::size_t separator) {
   std::size_t longest = 0;
   for (std::size_t i = 0; i < SEPARATORS.count; ++i) {
-    if (text.substr(separator).starts_with(SEPARATORS[i])) {
-      longest = std::max(longest, SEPARATORS[i].size());
+    std::string_view word = SEPARATORS[i];
+    if (text[separator] == word.front() && text.substr(separator).starts_with(word)) {
+      longest = std::max(longest, word.size());
     }
   }
   std::size_t start = separator + longest;

@@ -8,8 +8,9 @@
 // `redact` (linear scaling gives about 4) and the heap peak over the
 // input's size. Then the strict profile's full passes ("strict/..." runs,
 // with its own adversarial families), and the strict / default CPU time
-// ratio on the mixed text, of the full passes and of the product call.
-// CPU time, since wall time on a shared machine is noisier.
+// ratio on the mixed text, of the full passes and of the product call, the
+// two profiles timed in turn. CPU time, since wall time on a shared machine
+// is noisier.
 //
 //   build/release/bench/sanitize_bench [--benchmark_filter=...] [--benchmark_repetitions=N]
 
@@ -17,6 +18,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -199,17 +201,38 @@ class TableReporter : public benchmark::ConsoleReporter {
                   large->seconds / small->seconds);
     }
     std::printf("\n");
-    print_strict_ratio("redact", REDACT, STRICT);
-    print_strict_ratio("sanitize", SANITIZE, STRICT_SANITIZE);
+    print_strict_ratio(REDACT, REDACT, STRICT);
+    print_strict_ratio(SANITIZE, SANITIZE, STRICT_SANITIZE);
   }
 
+  // Printed when both runs on the mixed text ran. The two profiles' calls
+  // are timed in turn, so that a machine that speeds up or slows down
+  // between the benchmark's runs weighs on both alike; of each, the fastest.
   void print_strict_ratio(std::string_view call, std::string_view by_default,
                           std::string_view strict) const {
-    const Figures* default_run = find(benchmark_name(by_default, "mixed", 4));
-    const Figures* strict_run = find(benchmark_name(strict, "mixed", 4));
-    if (default_run == nullptr || strict_run == nullptr) return;
+    if (find(benchmark_name(by_default, "mixed", 4)) == nullptr ||
+        find(benchmark_name(strict, "mixed", 4)) == nullptr) {
+      return;
+    }
+    std::string input = qor::bench::mixed_text(4 * MIB);
+    auto run_once = [&input, call](qor::RedactionProfile profile) {
+      std::clock_t start = std::clock();
+      std::string result = call == REDACT ? qor::redact(input, profile)
+                                          : qor::sanitize(input, TOOL_TEXT_LIMIT, profile);
+      benchmark::DoNotOptimize(result);
+      return static_cast<double>(std::clock() - start);
+    };
+    constexpr int TURNS = 15;
+    double fastest_default = 0;
+    double fastest_strict = 0;
+    for (int turn = 0; turn < TURNS; ++turn) {
+      double by_default_time = run_once(qor::RedactionProfile::DEFAULT);
+      double strict_time = run_once(qor::RedactionProfile::STRICT);
+      if (turn == 0 || by_default_time < fastest_default) fastest_default = by_default_time;
+      if (turn == 0 || strict_time < fastest_strict) fastest_strict = strict_time;
+    }
     std::printf("mixed, strict / default CPU time, %.*s: %.2f\n", static_cast<int>(call.size()),
-                call.data(), strict_run->seconds / default_run->seconds);
+                call.data(), fastest_strict / fastest_default);
   }
 
   struct Figures {

@@ -18,8 +18,8 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <new>
 #include <string>
@@ -136,7 +136,9 @@ void register_benchmarks() {
       benchmark::RegisterBenchmark(
           benchmark_name(STRICT, text.name, mib).c_str(), [text, mib](benchmark::State& state) {
             std::string input = text.make(mib * MIB);
-            run(state, input, [](const std::string& t) { return qor::redact(t, qor::RedactionProfile::STRICT); });
+            run(state, input, [](const std::string& t) {
+              return qor::redact(t, qor::RedactionProfile::STRICT);
+            });
           })->Unit(benchmark::kMillisecond);
     }
   }

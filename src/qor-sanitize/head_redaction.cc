@@ -19,8 +19,9 @@ constexpr std::size_t HEAD_GROWTH = 8;
 // What may open the line after a cut. None of these is white space (which
 // would continue a separator, a YAML block line or a pair's name before its
 // value line), a letter or a digit (a label, a name or a token), a token
-// character among "._~+/=-" (a flag's "--" too), a separator or a quote. No rule starts a match with one of them and rewrites it, so it
-// stays the first character after the cut through every pass.
+// character among "._~+/=-" (a flag's "--" too), a separator or a quote. No
+// rule starts a match with one of them and rewrites it, so it stays the
+// first character after the cut through every pass.
 constexpr ByteSet LINE_OPENERS("!#$%&()*,;<>?@[\\]^`{|}");
 
 bool is_invisible(std::string_view text, std::size_t pos) {

@@ -182,77 +182,6 @@ bool is_hump(std::string_view name, std::size_t i, CharKind before) {
          (before != UPPER || kind_at(name, i + 1) == LOWER);
 }
 
-// The openings of the vendor words: the first three letters, or both of a
-// word of two. A name names a vendor only where its letters, read without
-// the separators between its words, hold an opening that starts a word and
-// has no digit inside; most names hold none, and are turned down in one
-// look at each byte.
-constexpr std::size_t LETTER_COUNT = 26;
-
-struct Openings {
-  std::array<std::uint64_t, (LETTER_COUNT * LETTER_COUNT + 63) / 64> pairs{};
-  std::array<std::uint64_t, (LETTER_COUNT * LETTER_COUNT * LETTER_COUNT + 63) / 64> triples{};
-};
-
-constexpr std::size_t letter_index(char c) { return static_cast<std::size_t>(ascii_lower(c) - 'a'); }
-
-template <std::size_t N>
-constexpr bool has_bit(const std::array<std::uint64_t, N>& bits, std::size_t i) {
-  return (bits[i / 64] >> (i % 64) & 1) != 0;
-}
-
-template <std::size_t N>
-constexpr void set_bit(std::array<std::uint64_t, N>& bits, std::size_t i) {
-  bits[i / 64] |= std::uint64_t{1} << (i % 64);
-}
-
-constexpr Openings vendor_openings() {
-  static_assert(SHORTEST_WORD >= 2);
-  Openings openings;
-  for (const VendorRow& row : VENDORS) {
-    any_item(row.words, [&](std::string_view word) {
-      std::size_t pair = letter_index(word[0]) * LETTER_COUNT + letter_index(word[1]);
-      if (word.size() == 2) {
-        set_bit(openings.pairs, pair);
-      } else {
-        set_bit(openings.triples, pair * LETTER_COUNT + letter_index(word[2]));
-      }
-      return false;
-    });
-  }
-  return openings;
-}
-
-constexpr Openings VENDOR_OPENINGS = vendor_openings();
-
-bool holds_vendor_opening(std::string_view name) {
-  std::size_t pair = 0;     // the last two letters
-  unsigned starts = 0;      // bit k: whether the letter k letters back began a word
-  std::size_t letters = 0;  // since the last digit
-  CharKind before = SEPARATOR;
-  CharKind kind = kind_at(name, 0);
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    CharKind after = kind_at(name, i + 1);
-    if (kind == DIGIT) letters = 0;
-    if (kind == LOWER || kind == UPPER) {
-      bool word_start =
-          before == SEPARATOR || (kind == UPPER && (before != UPPER || after == LOWER));
-      std::size_t letter = letter_index(name[i]);
-      std::size_t triple = pair * LETTER_COUNT + letter;
-      pair = pair % LETTER_COUNT * LETTER_COUNT + letter;
-      starts = (starts << 1 | unsigned{word_start}) & 7;
-      ++letters;
-      if (letters >= 2 && (starts & 2) != 0 && has_bit(VENDOR_OPENINGS.pairs, pair)) return true;
-      if (letters >= 3 && (starts & 4) != 0 && has_bit(VENDOR_OPENINGS.triples, triple)) {
-        return true;
-      }
-    }
-    before = kind;
-    kind = after;
-  }
-  return false;
-}
-
 // Calls `visit` on each word of a name, split as strict_names.h splits
 // names, until it returns true.
 template <typename Visit>
@@ -423,7 +352,7 @@ constexpr std::size_t LONGEST_VALUE = 512;
 std::span<const VendorRow> vendor_rows() { return VENDORS; }
 
 bool names_vendor(std::string_view name) {
-  if (name.size() < SHORTEST_WORD || !holds_vendor_opening(name)) return false;
+  if (name.size() < SHORTEST_WORD) return false;
   return any_named_vendor(name, [](const VendorRow&) { return true; });
 }
 

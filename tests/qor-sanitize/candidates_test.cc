@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pass_marks.h"
+#include "qor-sanitize/internal/prefix_finder.h"
 
 namespace qor {
 namespace {
@@ -47,6 +48,28 @@ const char* const STRICT_FRAGMENTS[] = {
     "ABIA", "A3T", "EAA", "EAAA", "eyJ", "eyJrIjoi", "pat", "pat.", "sha256~", "t1.", "sl.", "YC",
     "SCW", "key-", "API-", "dt0c01.", "1000.", "sk_", "re_", "access-sandbox-", "FLWSECK_TEST-",
     "-X", "glagent-", "sgp_", "local_", "cmVmdGtu",
+};
+
+// Rules whose bodies the prefix finder follows run by run: runs bounded and
+// not, longer than the finder follows, folding letters, and a run whose
+// end the next element does not fix.
+constexpr Rule STEP_RULES[] = {
+    {"bounded runs", R"re(\bab-[a-z]{2,3}-[A-Z0-9_]{2,}-[0-9]+x)re", "[R]"},
+    {"long run", R"re(cd:[a-z]+/[0-9]{2})re", "[R]"},
+    {"folded runs", R"re((?i)\bef_k{1,3}\.s+=)re", "[R]"},
+    {"optional next", R"re(gh#[a-z]+-?[0-9]{2})re", "[R]"},
+    {"overlapping runs", R"re(ij:[a-z]+[a-f0-9]{2})re", "[R]"},
+};
+constexpr PrefixFinder<prefix_word_count(STEP_RULES)> STEP_FINDER(STEP_RULES);
+static_assert(STEP_FINDER.complete());
+constexpr Pass STEP_PASS("steps", PREFIX_CANDIDATES<STEP_FINDER>, STEP_RULES);
+
+const char* const STEP_FRAGMENTS[] = {
+    "ab-", "cd:", "ef_", "gh#", "ij:", "/00", "a", "aa", "aaa", "A", "AB", "_", "-", "0", "9", "x", "/", ".",
+    "=", "k", "K", "\u212A", "s", "S", "\u017F", "\u00E9", " ",
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
 };
 
 class Fragments {
@@ -88,6 +111,17 @@ TEST(CandidatesTest, StrictFindersNeverChangeTheMatches) {
   Fragments fragments;
   for (int round = 0; round < 20000; ++round) {
     ASSERT_NO_FATAL_FAILURE(expect_same_matches(fragments.text(STRICT_FRAGMENTS)));
+  }
+}
+
+TEST(CandidatesTest, PrefixFinderFollowsTheRunsOfABody) {
+  Fragments fragments;
+  Pass plain = plain_twin(STEP_PASS);
+  std::vector<std::string> texts = {"cd:" + std::string(65, 'a') + "/00",
+                                    "cd:" + std::string(200, 'a') + "/00", "ij:abcabc"};
+  for (int round = 0; round < 20000; ++round) texts.push_back(fragments.text(STEP_FRAGMENTS));
+  for (const std::string& text : texts) {
+    ASSERT_EQ(mark_matches(STEP_PASS, text, true), mark_matches(plain, text, true)) << text;
   }
 }
 

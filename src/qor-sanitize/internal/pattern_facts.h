@@ -82,6 +82,15 @@ class CharClass {
     if (contains('k')) kelvin_ = true;
   }
 
+  // Whether a character may belong to both classes.
+  constexpr bool intersects(const CharClass& other) const {
+    for (std::size_t i = 0; i < ascii_.size(); ++i) {
+      if ((ascii_[i] & other.ascii_[i]) != 0) return true;
+    }
+    return (long_s_ && other.long_s_) || (kelvin_ && other.kelvin_) ||
+           (other_non_ascii_ && other.other_non_ascii_);
+  }
+
   constexpr bool contains(char c) const {
     auto byte = static_cast<unsigned char>(c);
     return byte < 0x80 && (ascii_[byte / 64] >> (byte % 64) & 1) != 0;

@@ -113,18 +113,35 @@ class PrefixFinder {
 
   static constexpr std::size_t NEVER = ~std::size_t{0};
 
+  // One element of what follows a word: a character or a class, taken
+  // `min` to `max` times.
+  struct Step {
+    pattern_facts::CharClass chars;
+    std::size_t min = 0;
+    std::size_t max = 0;
+  };
+
+  // The most leading elements of a body a word's check follows.
+  static constexpr std::size_t MAX_STEPS = 6;
+  // How far a check follows one element before it leaves the rest to RE2,
+  // so that a candidate costs a bounded look however long its run.
+  static constexpr std::size_t STEP_REACH = 64;
+
   struct Entry {
     pattern_facts::Literal word;
     std::size_t anchor = 0;  // offset of the anchor in the word
     bool fold = false;
     bool boundary = false;
     std::size_t rule = 0;  // its index in the finder's rules
-    pattern_facts::CharClass body;
-    std::size_t body_min = 0;
-    // The body's first element when it is a character or a class: the
-    // first `lead_min` characters of the body are of its class.
-    pattern_facts::CharClass lead;
-    std::size_t lead_min = 0;
+    // The body's leading elements. Each but the last is followed by one
+    // that needs a character it cannot take, so its run ends where every
+    // match ends it; the last is checked for its fewest characters only.
+    std::array<Step, MAX_STEPS> steps{};
+    std::size_t step_count = 0;
+    // What follows the steps' runs and the last step's fewest characters:
+    // at least `tail_min` characters of `tail`.
+    pattern_facts::CharClass tail;
+    std::size_t tail_min = 0;
 
     // Where this word starts with its anchor at `at`, not before `pos`;
     // npos when it does not, or when what follows it rules a match out.
@@ -155,27 +172,79 @@ class PrefixFinder {
       return has_body(text, body_start) ? start : std::string_view::npos;
     }
 
-    // Whether `body_min` characters of the body's class follow, the first
-    // `lead_min` of them of the lead's.
+    // Whether a body can follow at `i`: each step's run as long as the
+    // step allows, then the tail.
     bool has_body(std::string_view text, std::size_t i) const {
-      for (std::size_t chars = 0; chars < body_min; ++chars) {
-        if (i >= text.size()) return false;
-        const pattern_facts::CharClass& expected = chars < lead_min ? lead : body;
-        char c = text[i];
-        if (static_cast<unsigned char>(c) < 0x80) {
-          if (!expected.contains(c)) return false;
-          ++i;
-        } else if ((expected.has_long_s() && text.substr(i).starts_with(LONG_S)) ||
-                   (expected.has_kelvin() && text.substr(i).starts_with(KELVIN)) ||
-                   expected.has_other_non_ascii()) {
-          i += utf8::char_length_at(text, i);
-        } else {
-          return false;
+      for (std::size_t s = 0; s < step_count; ++s) {
+        const Step& step = steps[s];
+        bool last = s + 1 == step_count;
+        std::size_t limit = last ? step.min : std::max(step.min, std::min(step.max, STEP_REACH));
+        std::size_t taken = 0;
+        for (std::size_t length; taken < limit && (length = char_length(text, i, step.chars)) != 0;
+             ++taken) {
+          i += length;
         }
+        if (taken < step.min) return false;
+        // A run followed no further: where it ends is RE2's to find.
+        if (!last && taken == limit && limit < step.max) return true;
+      }
+      for (std::size_t chars = 0; chars < tail_min; ++chars) {
+        std::size_t length = char_length(text, i, tail);
+        if (length == 0) return false;
+        i += length;
       }
       return true;
     }
+
+    // The length of the character at `i` when `chars` may hold it, else 0.
+    static std::size_t char_length(std::string_view text, std::size_t i,
+                                   const pattern_facts::CharClass& chars) {
+      if (i >= text.size()) return 0;
+      char c = text[i];
+      if (static_cast<unsigned char>(c) < 0x80) return chars.contains(c) ? 1 : 0;
+      if ((chars.has_long_s() && text.substr(i).starts_with(LONG_S)) ||
+          (chars.has_kelvin() && text.substr(i).starts_with(KELVIN)) ||
+          chars.has_other_non_ascii()) {
+        return utf8::char_length_at(text, i);
+      }
+      return 0;
+    }
   };
+
+  // Reads the body that follows the words of `entry` from the pattern's
+  // rest: its leading characters and classes as steps, as long as each
+  // run's end is certain, and what follows them as the tail.
+  static constexpr void read_body(std::string_view rest, bool fold, Entry& entry) {
+    entry.tail = pattern_facts::chars_of(rest, fold);
+    entry.tail_min = pattern_facts::min_chars(rest);
+    if (rest.empty() || !pattern_facts::alternative(rest, 1).empty()) return;
+    std::array<std::size_t, MAX_STEPS> ends{};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < rest.size() && count < MAX_STEPS;) {
+      pattern_facts::Element e = pattern_facts::element_at(rest, i);
+      if (e.kind != pattern_facts::Element::Kind::CHAR &&
+          e.kind != pattern_facts::Element::Kind::CLASS) {
+        break;
+      }
+      pattern_facts::CharClass chars = e.chars;
+      if (fold) chars.fold_case();
+      entry.steps[count] = {chars, e.min, e.max};
+      ends[count++] = e.end;
+      i = e.end;
+    }
+    if (count == 0) return;
+    // The steps end at the first whose run the next one does not end.
+    std::size_t used = 1;
+    while (used < count && entry.steps[used].min > 0 &&
+           !entry.steps[used - 1].chars.intersects(entry.steps[used].chars)) {
+      ++used;
+    }
+    entry.step_count = used;
+    std::string_view after = rest.substr(ends[used - 1]);
+    entry.tail = pattern_facts::chars_of(after, fold);
+    entry.tail.add(entry.steps[used - 1].chars);
+    entry.tail_min = pattern_facts::min_chars(after);
+  }
 
   // How rare a byte is taken to be in ordinary text, as an anchor: lower is
   // rarer. A letter cannot anchor a word that folds case.
@@ -301,18 +370,7 @@ class PrefixFinder {
         entry.word = prefix.words.items[w];
         entry.fold = prefix.fold;
         entry.boundary = prefix.leading_boundary;
-        entry.body = pattern_facts::chars_of(rest_pattern, prefix.fold);
-        entry.body_min = pattern_facts::min_chars(rest_pattern);
-        // Only where every match goes on with the same first element.
-        if (!rest_pattern.empty() && pattern_facts::alternative(rest_pattern, 1).empty()) {
-          pattern_facts::Element first = pattern_facts::element_at(rest_pattern, 0);
-          bool is_char = first.kind == pattern_facts::Element::Kind::CHAR ||
-                         first.kind == pattern_facts::Element::Kind::CLASS;
-          if (is_char && first.min <= entry.body_min) {
-            entry.lead = pattern_facts::chars_of(rest_pattern.substr(0, first.end), prefix.fold);
-            entry.lead_min = first.min;
-          }
-        }
+        read_body(rest_pattern, prefix.fold, entry);
         if (entry.word.size == 0) complete_ = false;
         std::array<bool, 256> seen{};
         for (char c : entry.word.view()) {

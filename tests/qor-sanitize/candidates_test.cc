@@ -59,13 +59,16 @@ constexpr Rule STEP_RULES[] = {
     {"folded runs", R"re((?i)\bef_k{1,3}\.s+=)re", "[R]"},
     {"optional next", R"re(gh#[a-z]+-?[0-9]{2})re", "[R]"},
     {"overlapping runs", R"re(ij:[a-z]+[a-f0-9]{2})re", "[R]"},
+    {"group after a run", R"re(kl:[a-z]+/(?:[0-9]+/)*?(?:x|yz|)/)re", "[R]"},
+    {"group first", R"re(mn:(?:[0-9]+\.)*k(?:s)?\.)re", "[R]"},
+    {"group around the word", R"re((?i)\b(op:[a-z]+/)([0-9]+|x))re", "[R]"},
 };
 constexpr PrefixFinder<prefix_word_count(STEP_RULES)> STEP_FINDER(STEP_RULES);
 static_assert(STEP_FINDER.complete());
 constexpr Pass STEP_PASS("steps", PREFIX_CANDIDATES<STEP_FINDER>, STEP_RULES);
 
 const char* const STEP_FRAGMENTS[] = {
-    "ab-", "cd:", "ef_", "gh#", "ij:", "/00", "a", "aa", "aaa", "A", "AB", "_", "-", "0", "9", "x", "/", ".",
+    "ab-", "cd:", "ef_", "gh#", "ij:", "kl:", "mn:", "op:", "/00", "yz", "a", "aa", "aaa", "A", "AB", "_", "-", "0", "9", "x", "/", ".",
     "=", "k", "K", "\u212A", "s", "S", "\u017F", "\u00E9", " ",
     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,35 @@ TEST(PatternFactsTest, ReadsClassesAndCounts) {
   EXPECT_EQ(facts::min_chars(R"re(ab)c)d)re"), 4u);  // a group closed from outside
   EXPECT_EQ(facts::part(R"re(\b(x)[a-z]*://)re", 2), "[a-z]*");
   EXPECT_EQ(facts::after_part(R"re(\b(x)[a-z]*://)re", 2), "://");
+  EXPECT_EQ(facts::alternative("a|b)c|d", 1), "b");
+  EXPECT_EQ(facts::alternative("ab)c|d", 1), "");
+}
+
+TEST(PatternFactsTest, ReadsTheCharactersAMatchBeginsWith) {
+  struct Case {
+    std::string_view fragment;
+    std::string_view first;  // ASCII members, in order
+    bool may_be_empty;
+  };
+  const Case cases[] = {
+      {R"re([a-c]+x)re", "abc", false},
+      {R"re(\b(?:[0-9]+/)*?(?:x|yz)/)re", "0123456789xy", false},
+      {R"re(a?b|c*)re", "abc", true},
+      {R"re((?:a|)b)re", "ab", false},
+      {R"re(a)c)re", "a", false},
+      {"", "", true},
+  };
+  for (const Case& c : cases) {
+    facts::FirstChars first = facts::first_chars(c.fragment, false);
+    std::array<char, 128> members = first.chars.ascii_members();
+    std::string_view listed(members.data(), first.chars.ascii_count());
+    EXPECT_EQ(listed, c.first) << c.fragment;
+    EXPECT_EQ(first.may_be_empty, c.may_be_empty) << c.fragment;
+  }
+  // A group closed from outside may be repeated: anything may follow.
+  EXPECT_EQ(facts::first_chars(R"re()c)re", false).chars.ascii_count(), 128u);
+  facts::FirstChars folded = facts::first_chars("(?:s|k)", true);
+  EXPECT_TRUE(folded.chars.contains('S') && folded.chars.has_long_s() && folded.chars.has_kelvin());
 }
 
 TEST(PatternFactsTest, ReadsTheRangesOfAClass) {

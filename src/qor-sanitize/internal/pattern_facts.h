@@ -759,14 +759,58 @@ constexpr Words lower_case(Words words) {
 
 }  // namespace detail
 
-// The `k`th alternative (from 0) of a fragment's top-level alternation.
+// The characters a match of `fragment` can begin with, and whether it can
+// be empty. Where the reading cannot tell (a ")" before any character, that
+// closes a group opened before the fragment, which a quantifier may
+// repeat), any character.
+struct FirstChars {
+  CharClass chars;
+  bool may_be_empty = false;
+};
+
+constexpr FirstChars first_chars(std::string_view fragment, bool fold) {
+  FirstChars first;
+  for (std::size_t i = 0; i <= fragment.size();) {
+    // At the start of an alternative.
+    bool empty_so_far = true;
+    for (; i < fragment.size() && fragment[i] != '|'; i = element_at(fragment, i).end) {
+      Element e = element_at(fragment, i);
+      if (e.kind == Element::Kind::END_OF_GROUP || e.kind == Element::Kind::UNKNOWN) {
+        return {CharClass().complement(), true};
+      }
+      bool may_be_empty = e.min == 0 || e.kind == Element::Kind::ZERO_WIDTH;
+      if (e.kind == Element::Kind::GROUP) {
+        FirstChars inner = first_chars(e.inner, fold || e.folds);
+        first.chars.add(inner.chars);
+        may_be_empty = may_be_empty || inner.may_be_empty;
+      } else if (e.kind != Element::Kind::ZERO_WIDTH) {
+        CharClass chars = e.chars;
+        if (fold) chars.fold_case();
+        first.chars.add(chars);
+      }
+      if (!may_be_empty) {
+        empty_so_far = false;
+        break;
+      }
+    }
+    if (empty_so_far) first.may_be_empty = true;
+    // A ")" after a character ends what the fragment can begin with.
+    std::size_t end = detail::alternative_end(fragment, i);
+    if (end < fragment.size() && fragment[end] == ')') return first;
+    i = end + 1;
+  }
+  return first;
+}
+
+// The `k`th alternative (from 0) of a fragment's top-level alternation. A
+// ")" that closes a group opened before the fragment ends the last one.
 constexpr std::string_view alternative(std::string_view fragment QOR_LIFETIME_BOUND,
                                        std::size_t k) {
   std::size_t start = 0;
   for (std::size_t index = 0;; ++index) {
     std::size_t end = detail::alternative_end(fragment, start);
     if (index == k) return fragment.substr(start, end - start);
-    if (end >= fragment.size()) return {};
+    if (end >= fragment.size() || fragment[end] != '|') return {};
     start = end + 1;
   }
 }

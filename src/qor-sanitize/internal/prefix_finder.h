@@ -113,6 +113,28 @@ class PrefixFinder {
 
   static constexpr std::size_t NEVER = ~std::size_t{0};
 
+  // Bytes of a word on one side of its anchor that every spelling of the
+  // word puts at fixed offsets from it: those up to the first letter that
+  // folds to a longer character, each compared with its case bit set where
+  // the word folds a letter.
+  struct Probe {
+    static constexpr std::size_t MAX_BYTES = 4;
+
+    std::array<char, MAX_BYTES> bytes{};
+    std::array<char, MAX_BYTES> case_bits{};
+    std::size_t size = 0;
+
+    // Whether the text holds the bytes after or before the anchor at `at`.
+    bool matches(std::string_view text, std::size_t at, bool after) const {
+      for (std::size_t k = 0; k < size; ++k) {
+        if (after ? at + 1 + k >= text.size() : at < k + 1) return false;
+        char c = text[after ? at + 1 + k : at - 1 - k];
+        if (static_cast<char>(c | case_bits[k]) != bytes[k]) return false;
+      }
+      return true;
+    }
+  };
+
   // One element of what follows a word: a character or a class, taken
   // `min` to `max` times.
   struct Step {
@@ -133,13 +155,19 @@ class PrefixFinder {
     bool fold = false;
     bool boundary = false;
     std::size_t rule = 0;  // its index in the finder's rules
-    // The body's leading elements. Each but the last is followed by one
-    // that needs a character it cannot take, so its run ends where every
-    // match ends it; the last is checked for its fewest characters only.
+    Probe after_anchor;
+    Probe before_anchor;
+    // The body's leading elements. Each but the last is followed by what
+    // cannot begin with a character it takes, so its run ends where every
+    // match ends it; so is the last when `next_known`, else it is checked
+    // for its fewest characters only.
     std::array<Step, MAX_STEPS> steps{};
     std::size_t step_count = 0;
-    // What follows the steps' runs and the last step's fewest characters:
-    // at least `tail_min` characters of `tail`.
+    bool next_known = false;
+    // When `next_known`, what the character after the runs must be.
+    pattern_facts::CharClass next;
+    // What follows the runs, or the last step's fewest characters: at least
+    // `tail_min` characters of `tail`.
     pattern_facts::CharClass tail;
     std::size_t tail_min = 0;
 
@@ -151,6 +179,11 @@ class PrefixFinder {
       std::size_t body_start;
       // Each letter before the anchor takes a byte at least.
       if (at < pos + anchor) return std::string_view::npos;
+      // Most words of a crowded slot part from the text within a few bytes
+      // of the anchor.
+      if (!after_anchor.matches(text, at, true) || !before_anchor.matches(text, at, false)) {
+        return std::string_view::npos;
+      }
       if (fold) {
         // Forwards first: words that share the letters before their anchor
         // ("http" of each URL) mostly part after it.
@@ -173,12 +206,12 @@ class PrefixFinder {
     }
 
     // Whether a body can follow at `i`: each step's run as long as the
-    // step allows, then the tail.
+    // step allows, the character after them, then the tail.
     bool has_body(std::string_view text, std::size_t i) const {
       for (std::size_t s = 0; s < step_count; ++s) {
         const Step& step = steps[s];
-        bool last = s + 1 == step_count;
-        std::size_t limit = last ? step.min : std::max(step.min, std::min(step.max, STEP_REACH));
+        bool exact = s + 1 < step_count || next_known;
+        std::size_t limit = exact ? std::max(step.min, std::min(step.max, STEP_REACH)) : step.min;
         std::size_t taken = 0;
         for (std::size_t length; taken < limit && (length = char_length(text, i, step.chars)) != 0;
              ++taken) {
@@ -186,8 +219,9 @@ class PrefixFinder {
         }
         if (taken < step.min) return false;
         // A run followed no further: where it ends is RE2's to find.
-        if (!last && taken == limit && limit < step.max) return true;
+        if (exact && taken == limit && limit < step.max) return true;
       }
+      if (next_known && char_length(text, i, next) == 0) return false;
       for (std::size_t chars = 0; chars < tail_min; ++chars) {
         std::size_t length = char_length(text, i, tail);
         if (length == 0) return false;
@@ -213,37 +247,35 @@ class PrefixFinder {
 
   // Reads the body that follows the words of `entry` from the pattern's
   // rest: its leading characters and classes as steps, as long as each
-  // run's end is certain, and what follows them as the tail.
+  // run's end is certain, and what follows them.
   static constexpr void read_body(std::string_view rest, bool fold, Entry& entry) {
-    entry.tail = pattern_facts::chars_of(rest, fold);
-    entry.tail_min = pattern_facts::min_chars(rest);
-    if (rest.empty() || !pattern_facts::alternative(rest, 1).empty()) return;
-    std::array<std::size_t, MAX_STEPS> ends{};
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < rest.size() && count < MAX_STEPS;) {
+    auto read_next = [&](std::string_view after) {
+      pattern_facts::FirstChars first = pattern_facts::first_chars(after, fold);
+      entry.next = first.chars;
+      entry.next_known = !first.may_be_empty;
+      entry.tail = pattern_facts::chars_of(after, fold);
+      entry.tail_min = pattern_facts::min_chars(after);
+    };
+    read_next(rest);
+    if (!pattern_facts::alternative(rest, 1).empty()) return;
+    for (std::size_t i = 0; i < rest.size() && entry.step_count < MAX_STEPS;) {
       pattern_facts::Element e = pattern_facts::element_at(rest, i);
       if (e.kind != pattern_facts::Element::Kind::CHAR &&
           e.kind != pattern_facts::Element::Kind::CLASS) {
-        break;
+        return;
       }
       pattern_facts::CharClass chars = e.chars;
       if (fold) chars.fold_case();
-      entry.steps[count] = {chars, e.min, e.max};
-      ends[count++] = e.end;
+      entry.steps[entry.step_count++] = {chars, e.min, e.max};
+      read_next(rest.substr(e.end));
+      if (!entry.next_known || entry.next.intersects(chars)) {
+        // The run's end is unknown: it and the rest are read as one.
+        entry.next_known = false;
+        entry.tail.add(chars);
+        return;
+      }
       i = e.end;
     }
-    if (count == 0) return;
-    // The steps end at the first whose run the next one does not end.
-    std::size_t used = 1;
-    while (used < count && entry.steps[used].min > 0 &&
-           !entry.steps[used - 1].chars.intersects(entry.steps[used].chars)) {
-      ++used;
-    }
-    entry.step_count = used;
-    std::string_view after = rest.substr(ends[used - 1]);
-    entry.tail = pattern_facts::chars_of(after, fold);
-    entry.tail.add(entry.steps[used - 1].chars);
-    entry.tail_min = pattern_facts::min_chars(after);
   }
 
   // How rare a byte is taken to be in ordinary text, as an anchor: lower is
@@ -355,6 +387,21 @@ class PrefixFinder {
     return static_cast<unsigned char>(after ? folding.front() : folding.back()) == byte;
   }
 
+  // The probe of the bytes after or before the anchor of `entry`.
+  static constexpr Probe probe(const Entry& entry, bool after) {
+    std::string_view word = entry.word.view();
+    Probe result;
+    std::size_t available = after ? word.size() - entry.anchor - 1 : entry.anchor;
+    while (result.size < std::min(available, Probe::MAX_BYTES)) {
+      char c = word[after ? entry.anchor + 1 + result.size : entry.anchor - 1 - result.size];
+      bool letter = pattern_facts::detail::is_letter(c);
+      if (entry.fold && (c == 's' || c == 'k')) break;
+      result.bytes[result.size] = c;
+      result.case_bits[result.size++] = entry.fold && letter ? 0x20 : 0;
+    }
+    return result;
+  }
+
   // Fills the entries, grouped by anchor byte, and returns the anchors.
   constexpr ByteSet collect(std::span<const Rule> rules) {
     std::array<Entry, WORDS> unsorted{};
@@ -384,6 +431,8 @@ class PrefixFinder {
     std::size_t anchor_count = 0;
     choose_anchors(unsorted, holders);
     for (Entry& entry : unsorted) {
+      entry.after_anchor = probe(entry, true);
+      entry.before_anchor = probe(entry, false);
       if (rank(entry.word.view()[entry.anchor], entry.fold) == NEVER) complete_ = false;
       // In bytes of the text: a folding letter takes up to three.
       std::size_t reach = entry.fold ? 3 * entry.anchor : entry.anchor;

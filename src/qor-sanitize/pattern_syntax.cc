@@ -79,8 +79,8 @@ Expected<std::string, PatternError> rewrite_escapes(std::string_view pattern) {
 // part can match: alternation, concatenation, groups (with or without
 // flags), classes, escapes and the quantifiers "*", "+", "?", "{m}", "{m,}"
 // and "{m,n}" (each possibly lazy). Anything else it does not know is an
-// error. On the way it notes the parts of the top-level concatenation, for
-// the tail (see Re2Pattern::tail_start).
+// error. On the way it notes the parts of the top-level concatenation (see
+// Re2Pattern::parts).
 class PatternReader {
  public:
   explicit PatternReader(std::string_view pattern) : pattern_(pattern) {}
@@ -92,13 +92,24 @@ class PatternReader {
     return groups_;
   }
 
-  // Where the tail starts, once the pattern has been read; npos without one.
-  std::size_t tail_start() const {
-    if (top_level_alternation_ || top_level_parts_ < 2) return NPOS;
-    std::size_t inner_groups = groups_.size() - last_part_.groups_before;
-    bool plain_group =
-        !last_part_.quantified && inner_groups == 1 && last_group_at_ == last_part_.start;
-    return inner_groups == 0 || plain_group ? last_part_.start : NPOS;
+  // Where the parts of the top level start in the pattern read, and
+  // whether each is a capturing group alone; empty where the pattern is not
+  // a concatenation of several (see Re2Pattern::parts).
+  std::vector<Re2Part> parts() const {
+    std::vector<Re2Part> merged;
+    if (top_level_alternation_) return merged;
+    for (std::size_t i = 0; i < top_level_.size(); ++i) {
+      const Part& part = top_level_[i];
+      std::size_t groups_after =
+          i + 1 < top_level_.size() ? top_level_[i + 1].groups_before : groups_.size();
+      bool whole_group = !part.quantified && groups_after == part.groups_before + 1 &&
+                         group_opened_at_[part.groups_before] == part.start;
+      if (whole_group || merged.empty() || merged.back().whole_group) {
+        merged.push_back({part.start, whole_group});
+      }
+    }
+    if (merged.size() < 2) merged.clear();
+    return merged;
   }
 
  private:
@@ -137,8 +148,7 @@ class PatternReader {
       total += atom_length * repetitions();
       if (depth_ == 0) {
         part.quantified = pos_ != atom_end;
-        last_part_ = part;
-        ++top_level_parts_;
+        top_level_.push_back(part);
       }
     }
     return total;
@@ -168,7 +178,7 @@ class PatternReader {
     } else {
       index = groups_.size();
       groups_.push_back(0);
-      last_group_at_ = pos_ - 1;
+      group_opened_at_.push_back(pos_ - 1);
     }
     ++depth_;
     std::size_t length = alternation();
@@ -243,11 +253,10 @@ class PatternReader {
   std::size_t pos_ = 0;
   std::optional<PatternError> error_;
   std::vector<std::size_t> groups_;
-  std::size_t last_group_at_ = NPOS;  // where the last capturing group opened
+  std::vector<std::size_t> group_opened_at_;  // where each capturing group opened
   std::size_t depth_ = 0;
   bool top_level_alternation_ = false;
-  std::size_t top_level_parts_ = 0;
-  Part last_part_;
+  std::vector<Part> top_level_;
 };
 
 }  // namespace
@@ -264,16 +273,17 @@ Expected<Re2Pattern, PatternError> translate_pattern(std::string_view pattern) {
   Expected<std::vector<std::size_t>, PatternError> groups = reader.group_min_chars();
   if (!groups) return groups.error();
   result.group_min_chars = std::move(*groups);
-  // The tail is a whole part of the top level, outside any class, so the
-  // two halves translate on their own.
-  std::size_t tail = std::min(reader.tail_start(), inner.size());
-  Expected<std::string, PatternError> head = rewrite_escapes(std::string_view(inner).substr(0, tail));
-  Expected<std::string, PatternError> rest = rewrite_escapes(std::string_view(inner).substr(tail));
-  if (!head) return head.error();
-  if (!rest) return rest.error();
-  result.body = std::move(*head);
-  if (tail < inner.size()) result.tail_start = result.body.size();
-  result.body += *rest;
+  // Each part stands outside any class, so the parts translate on their own.
+  std::vector<Re2Part> parts = reader.parts();
+  for (std::size_t i = 0; i < std::max<std::size_t>(parts.size(), 1); ++i) {
+    std::size_t from = parts.empty() ? 0 : parts[i].start;
+    std::size_t to = i + 1 < parts.size() ? parts[i + 1].start : inner.size();
+    Expected<std::string, PatternError> part =
+        rewrite_escapes(std::string_view(inner).substr(from, to - from));
+    if (!part) return part.error();
+    if (!parts.empty()) result.parts.push_back({result.body.size(), parts[i].whole_group});
+    result.body += *part;
+  }
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -71,21 +72,34 @@ void append_replacement(std::string_view replacement, const RuleMatch& match, st
 struct Rule::Compiled {
   using Pieces = std::array<re2::StringPiece, RuleMatch::MAX_GROUPS>;
 
+  // A part of the body, compiled on its own.
+  struct Part {
+    std::unique_ptr<RE2> re;
+    int wanted;  // the groups to ask RE2 for, the whole match included
+    bool whole_group;
+  };
+
   Compiled(const Re2Pattern& translated, const RE2::Options& options)
       : re(translated.flags + translated.body, options),
         leading_boundary(translated.leading_word_boundary),
         trailing_boundary(translated.trailing_word_boundary),
         group_min_chars(translated.group_min_chars),
         groups(1 + group_min_chars.size()) {
-    if (translated.tail_start == std::string::npos || groups == 1) return;
+    if (groups == 1) return;
     const std::string& body = translated.body;
-    head = std::make_unique<RE2>(translated.flags + body.substr(0, translated.tail_start), options);
-    tail = std::make_unique<RE2>(translated.flags + body.substr(translated.tail_start), options);
+    for (std::size_t i = 0; i < translated.parts.size(); ++i) {
+      std::size_t start = translated.parts[i].start;
+      std::size_t end = i + 1 < translated.parts.size() ? translated.parts[i + 1].start : body.size();
+      auto part = std::make_unique<RE2>(translated.flags + body.substr(start, end - start), options);
+      // A group alone is its part's whole match, which RE2's DFA finds.
+      int wanted = translated.parts[i].whole_group ? 1 : 1 + part->NumberOfCapturingGroups();
+      parts.push_back({std::move(part), wanted, translated.parts[i].whole_group});
+    }
   }
 
   bool ok() const {
     if (!re.ok() || groups > RuleMatch::MAX_GROUPS) return false;
-    return head == nullptr || (head->ok() && tail->ok());
+    return std::all_of(parts.begin(), parts.end(), [](const Part& part) { return part.re->ok(); });
   }
 
   // RE2's match of [pos, end of text).
@@ -98,28 +112,53 @@ struct Rule::Compiled {
     return match_of(text, pieces);
   }
 
-  // The match anchored at `start`. RE2 reports the groups of a long match
-  // with its slowest matcher, over the whole match; with a tail, the head's
-  // groups come from its own short match and the tail needs only its end,
-  // which RE2's DFA finds. Leftmost-first matching tries the head's choices
-  // in order and the tail after each, so when the tail matches after the
-  // head's first choice, that is the pattern's match, groups and all;
-  // otherwise the whole pattern decides.
+  // The match anchored at `start`. RE2 reports groups with a slower matcher
+  // than its DFA, over the whole match; read part by part, a part that is a
+  // group needs only its end, which the DFA finds, and the other parts'
+  // groups cost that matcher over those parts alone. Leftmost-first
+  // matching tries each part's choices in order and the later parts after
+  // each, so when every part matches after the earlier parts' first
+  // choices, that is the pattern's match, groups and all; otherwise the
+  // whole pattern decides.
   std::optional<RuleMatch> match_anchored(std::string_view text, std::size_t start) const {
-    if (head == nullptr) return match_pattern(text, start, RE2::ANCHOR_START);
+    if (parts.empty()) return match_pattern(text, start, RE2::ANCHOR_START);
     Pieces pieces;
-    int head_groups = 1 + head->NumberOfCapturingGroups();
-    if (!head->Match(text, start, text.size(), RE2::ANCHOR_START, pieces.data(), head_groups)) {
+    std::size_t group = 1;
+    std::size_t pos = start;
+    for (const Part& part : parts) {
+      std::optional<std::size_t> end = part.whole_group
+                                           ? match_group_part(part, text, pos, &pieces[group++])
+                                           : match_part(part, text, pos, &pieces, &group);
+      if (!end) {
+        // Without a match of the first part there is none at all.
+        if (&part == &parts.front()) return std::nullopt;
+        return match_pattern(text, start, RE2::ANCHOR_START);
+      }
+      pos = *end;
+    }
+    pieces[0] = re2::StringPiece(text.data() + start, pos - start);
+    return match_of(text, pieces);
+  }
+
+  // Where `part`, a group alone, ends when it matches at `pos`; the group
+  // is its whole match.
+  static std::optional<std::size_t> match_group_part(const Part& part, std::string_view text,
+                                                     std::size_t pos, re2::StringPiece* group) {
+    if (!part.re->Match(text, pos, text.size(), RE2::ANCHOR_START, group, 1)) return std::nullopt;
+    return pos + group->size();
+  }
+
+  // Where `part` ends when it matches at `pos`; its groups go to `pieces`
+  // from `*group` on.
+  static std::optional<std::size_t> match_part(const Part& part, std::string_view text,
+                                               std::size_t pos, Pieces* pieces,
+                                               std::size_t* group) {
+    Pieces found;
+    if (!part.re->Match(text, pos, text.size(), RE2::ANCHOR_START, found.data(), part.wanted)) {
       return std::nullopt;
     }
-    std::size_t tail_start = start + pieces[0].size();
-    re2::StringPiece tail_match;
-    if (!tail->Match(text, tail_start, text.size(), RE2::ANCHOR_START, &tail_match, 1)) {
-      return match_pattern(text, start, RE2::ANCHOR_START);
-    }
-    pieces[0] = re2::StringPiece(text.data() + start, tail_start - start + tail_match.size());
-    if (tail->NumberOfCapturingGroups() != 0) pieces[head_groups] = tail_match;
-    return match_of(text, pieces);
+    for (int g = 1; g < part.wanted; ++g) (*pieces)[(*group)++] = found[g];
+    return pos + found[0].size();
   }
 
   RuleMatch match_of(std::string_view text, const Pieces& pieces) const {
@@ -137,9 +176,8 @@ struct Rule::Compiled {
   bool trailing_boundary;
   std::vector<std::size_t> group_min_chars;
   std::size_t groups;
-  // The pattern cut before its tail, and the tail alone; null without a tail.
-  std::unique_ptr<RE2> head;
-  std::unique_ptr<RE2> tail;
+  // The body's parts, each on its own; none when it is not read by parts.
+  std::vector<Part> parts;
 };
 
 const Rule::Compiled& Rule::compiled() const {

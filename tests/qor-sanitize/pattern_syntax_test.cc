@@ -62,41 +62,54 @@ TEST(PatternSyntaxTest, LiftsBoundariesAtTheEndsOnly) {
   EXPECT_FALSE(translate_pattern(R"re((a)re"));
 }
 
-// The tail, as the body's text from where it starts; "" without one.
-std::string tail_of(std::string_view pattern) {
+// The body's parts, a group alone in brackets; "" without parts.
+std::string parts_of(std::string_view pattern) {
   Expected<Re2Pattern, PatternError> translated = translate_pattern(pattern);
   if (!translated) return "untranslatable";
-  if (translated->tail_start == std::string::npos) return "";
-  return translated->body.substr(translated->tail_start);
+  std::string shown;
+  const std::vector<Re2Part>& parts = translated->parts;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::size_t end = i + 1 < parts.size() ? parts[i + 1].start : translated->body.size();
+    std::string text = translated->body.substr(parts[i].start, end - parts[i].start);
+    if (!shown.empty()) shown += " ";
+    shown += parts[i].whole_group ? "[" + text + "]" : text;
+  }
+  return shown;
 }
 
-TEST(PatternSyntaxTest, MarksATailOnlyWhereItsEndTellsItsGroups) {
+TEST(PatternSyntaxTest, MarksPartsOnlyWhereTheirEndsTellTheirGroups) {
   struct Case {
     std::string_view pattern;
-    std::string tail;
+    std::string parts;
   };
   const std::string white_space = "[" + std::string(WHITE_SPACE_CLASS) + "]";
   const Case cases[] = {
-      {R"re((a)(b))re", "(b)"},
-      {R"re((a)[^x]*)re", "[^x]*"},
-      {R"re((a)(?:b|c))re", "(?:b|c)"},
-      {R"re((?i)\b(a)(b\s)\b)re", "(b" + white_space + ")"},
-      {R"re(^(a)$)re", "$"},
-      {R"re((\bab)(c))re", "(c)"},
-      {R"re((a)(b)*)re", ""},  // a repeated group reports its last round
-      {R"re((a)(b)?)re", ""},
-      {R"re((a)(?:(b)))re", ""},  // the group is not the whole part
-      {R"re((a)((b)c))re", ""},   // a group inside the tail
+      {R"re((a)(b))re", "[(a)] [(b)]"},
+      {R"re((a)[^x]*)re", "[(a)] [^x]*"},
+      {R"re((a)(?:b|c))re", "[(a)] (?:b|c)"},
+      {R"re((?i)\b(a)(b\s)\b)re", "[(a)] [(b" + white_space + ")]"},
+      {R"re(^(a)$)re", "^ [(a)] $"},
+      {R"re(ab(c)d\.e(f))re", "ab [(c)] d\\.e [(f)]"},
+      {R"re((a)(b)*)re", "[(a)] (b)*"},  // a repeated group reports its last round
+      {R"re((a)(b)?)re", "[(a)] (b)?"},
+      {R"re((a)(?:(b)))re", "[(a)] (?:(b))"},  // the group is not the whole part
+      {R"re((a)((b)c))re", "[(a)] ((b)c)"},    // a group inside the part
       {R"re((a)|(b))re", ""},
       {R"re((ab))re", ""},
       {R"re(\b(a))re", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(tail_of(c.pattern), c.tail) << c.pattern;
+  for (const Case& c : cases) EXPECT_EQ(parts_of(c.pattern), c.parts) << c.pattern;
 }
 
-TEST(PatternSyntaxTest, LabelledSecretsValueIsItsTail) {
-  EXPECT_EQ(tail_of(LABELLED_SECRET.pattern()),
-            R"re(("[^"\r\n]*"|'[^'\r\n]*'|[^)re" + std::string(WHITE_SPACE_CLASS) + ",;]+)");
+TEST(PatternSyntaxTest, LabelledSecretsIsReadByItsThreeGroups) {
+  std::string parts = parts_of(LABELLED_SECRET.pattern());
+  EXPECT_TRUE(parts.starts_with("[(password|")) << parts;
+  EXPECT_TRUE(parts.ends_with(R"re(] [("[^"\r\n]*"|'[^'\r\n]*'|[^)re" +
+                              std::string(WHITE_SPACE_CLASS) + ",;]+)]"))
+      << parts;
+  std::string white_space = "[" + std::string(WHITE_SPACE_CLASS) + "]";
+  EXPECT_NE(parts.find(")] [(" + white_space + "*[=:]" + white_space + "*)] [("), std::string::npos)
+      << parts;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// A rule reads the groups of an anchored match in two steps when its pattern
-// has a tail: the head's own match, then the tail's end. That must give the
-// very groups RE2 reports for the whole pattern, also where the head's first
-// choice leaves the tail nothing to match and a later choice does. Each
-// pattern is held, at every start in many texts, against RE2 searching it.
+// A rule reads the groups of an anchored match part by part when its
+// pattern is a concatenation of parts: each part's own match, from where the
+// last one ended. That must give the very groups RE2 reports for the whole
+// pattern, also where an earlier part's first choice leaves a later one
+// nothing to match and another choice does. Each pattern is held, at every
+// start in many texts, against RE2 searching it.
 
 #include "qor-sanitize/internal/rule.h"
 
@@ -19,8 +20,8 @@
 namespace qor {
 namespace {
 
-// Every pattern has a tail; the comments say what the head's first choice
-// does to it.
+// Every pattern has parts; the comments say what an earlier part's first
+// choice does to a later one.
 const Rule RULES[] = {
     {"alternative", "(a|ab)(b)"},          // "a" first
     {"greedy", "(a*)(a)"},                 // eats the tail
@@ -33,6 +34,10 @@ const Rule RULES[] = {
     {"alternatives in the tail", "(a)(?:b|ab)"},
     {"end of text", "(a|ab)(b*)$"},
     {"folded", "(?i)(A|AB)(B)"},
+    {"three groups", "(a|ab)(b|ba)(a)"},     // "a", then "b", first
+    {"plain parts between", "a(b*):(b|ab)"},  // eats the last part
+    {"groups within a part", "(a)((b)|ab)(b)"},
+    {"repeated part", "(a)(b)*(b)"},         // eats the last part
 };
 
 // Each group as "offset:text", or "-" when it took no part.
@@ -79,11 +84,11 @@ std::vector<std::string> all_short_texts() {
   return texts;
 }
 
-TEST(RuleTest, GroupsReadInTwoStepsAreRe2sOwn) {
+TEST(RuleTest, GroupsReadPartByPartAreRe2sOwn) {
   std::vector<std::string> texts = all_short_texts();
   for (const Rule& rule : RULES) {
     Expected<Re2Pattern, PatternError> translated = translate_pattern(rule.pattern());
-    ASSERT_TRUE(translated && translated->tail_start != std::string::npos) << rule.label();
+    ASSERT_TRUE(translated && !translated->parts.empty()) << rule.label();
     RE2 re(translated->flags + translated->body);
     for (const std::string& text : texts) {
       for (std::size_t pos = 0; pos <= text.size(); ++pos) {

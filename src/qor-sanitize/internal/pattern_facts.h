@@ -99,6 +99,12 @@ class CharClass {
   constexpr bool has_kelvin() const { return kelvin_; }
   // Whether non-ASCII characters other than the folding letters may belong.
   constexpr bool has_other_non_ascii() const { return other_non_ascii_; }
+  // Whether a character of the class may begin with `byte` in UTF-8.
+  constexpr bool may_begin_with(char byte) const {
+    auto b = static_cast<unsigned char>(byte);
+    if (b < 0x80) return contains(byte);
+    return other_non_ascii_ || (long_s_ && b == 0xC5) || (kelvin_ && b == 0xE2);
+  }
 
   // The ASCII members, in increasing order, and how many there are.
   constexpr std::array<char, 128> ascii_members() const {

@@ -8,8 +8,8 @@
 // so that the rule layer can emulate it in linear time. A "\b" anywhere else
 // has no emulation and makes the translation fail, as does a pattern whose
 // structure the minimum-length reading below does not follow. The body's
-// last top-level part is marked when it lets a match's groups be read in
-// two steps (rule.h).
+// top-level parts are marked when they let a match's groups be read part
+// by part (rule.h).
 
 #ifndef QOR_SANITIZE_INTERNAL_PATTERN_SYNTAX_H_
 #define QOR_SANITIZE_INTERNAL_PATTERN_SYNTAX_H_
@@ -23,6 +23,13 @@
 
 namespace qor {
 
+// One part of a body: where it starts in the body, and whether it is a
+// capturing group and nothing else.
+struct Re2Part {
+  std::size_t start = 0;
+  bool whole_group = false;
+};
+
 struct Re2Pattern {
   std::string flags;                    // the leading flag group, such as "(?i)", or empty
   std::string body;                     // the rest of the pattern, in RE2 syntax
@@ -30,10 +37,11 @@ struct Re2Pattern {
   bool trailing_word_boundary = false;  // a "\b" stood after the body
   // The fewest characters each capturing group can match, group 1 first.
   std::vector<std::size_t> group_min_chars;
-  // Where the tail starts in `body`, or npos. The tail is the last part of
-  // a body that is a concatenation of two parts or more: a capturing group
-  // without a quantifier or groups of its own, or a part without groups.
-  std::size_t tail_start = std::string::npos;
+  // The parts of a body that is a concatenation, for a match read part by
+  // part: each capturing group at the top level, without a quantifier or
+  // groups of its own, is a part, and so is each run of what stands between
+  // them. Empty for a body of one part or with a top-level alternation.
+  std::vector<Re2Part> parts;
 };
 
 // Why a pattern does not translate, and the byte offset where that shows.

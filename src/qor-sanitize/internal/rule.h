@@ -14,11 +14,11 @@
 // the pattern. Rules without either can also search a text with RE2
 // directly.
 //
-// An anchored match of a pattern with a tail (pattern_syntax.h) takes the
-// groups before the tail from a match of the rest alone and only the end of
-// the tail from RE2's DFA, falling back on the whole pattern where the tail
-// fails; the groups are RE2's own, and a long match does not cost RE2's
-// slowest matcher over its whole length.
+// An anchored match of a pattern of several parts (pattern_syntax.h) is
+// read part by part: a part that is a group from RE2's DFA alone, another
+// part's groups from a match of that part, falling back on the whole
+// pattern where a part fails after the earlier ones; the groups are RE2's
+// own, and a match does not cost RE2's slower matchers over its length.
 //
 // Failures: a built-in pattern that does not translate or compile is a
 // programming error; its first use aborts the process with the rule's label.
@@ -85,12 +85,11 @@ class Rule {
   // The bytes every match starts with, read from the pattern; often none.
   constexpr std::string_view literal_prefix() const { return literal_prefix_.view(); }
 
-  // Whether a match may start at `start` as far as the first byte of the
-  // literal prefix tells: a pass asks it of each of its rules at each
-  // candidate, so it stays inline and cheap.
+  // Whether a match may start at `start` as far as the byte there tells:
+  // a pass asks it of each of its rules at each candidate, so it stays
+  // inline and cheap.
   bool may_start_at(std::string_view text, std::size_t start) const {
-    return literal_prefix_.size == 0 ||
-           (start < text.size() && text[start] == literal_prefix_.bytes[0]);
+    return first_.may_be_empty || (start < text.size() && first_.chars.may_begin_with(text[start]));
   }
 
   // The match that starts at byte offset `start`.
@@ -122,7 +121,9 @@ class Rule {
         pattern_(pattern),
         replacement_(replacement),
         rewrite_(rewrite),
-        literal_prefix_(pattern_facts::literal_prefix(pattern)) {}
+        literal_prefix_(pattern_facts::literal_prefix(pattern)),
+        first_(pattern_facts::first_chars(pattern_facts::body(pattern),
+                                          pattern_facts::folds_case(pattern))) {}
 
   const Compiled& compiled() const;
   // The compiled rule, which must be able to search.
@@ -134,6 +135,8 @@ class Rule {
   Rewrite rewrite_;
   // What every match starts with, checked before the pattern is compiled.
   pattern_facts::Literal literal_prefix_;
+  // The characters a match begins with, checked before RE2 runs.
+  pattern_facts::FirstChars first_;
   mutable std::once_flag compile_once_;
   mutable const Compiled* compiled_ = nullptr;
 };

@@ -182,6 +182,11 @@ class ByteSet {
   // call as find_in would.
   template <typename Stop>
   std::size_t find_if(std::string_view text, std::size_t pos, Stop stop) const {
+    // A member right at `pos`, as in a run of them, needs no block's scan.
+    if (pos < text.size() && contains(text[pos])) {
+      if (stop(pos)) return pos;
+      ++pos;
+    }
     for (std::size_t block = pos; block < text.size(); block += BLOCK) {
       for (std::uint32_t mask = block_mask(text, block); mask != 0; mask &= mask - 1) {
         std::size_t at = block + static_cast<std::size_t>(std::countr_zero(mask));

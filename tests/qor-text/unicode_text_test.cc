@@ -10,6 +10,7 @@
 #include <re2/re2.h>
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace qor {
@@ -131,6 +132,27 @@ TEST(UnicodeTextTest, ByteSetsAndHeldBytesSeeEveryMemberAnywhere) {
       }
     }
     EXPECT_FALSE(HeldBytes(std::string(40, 'a')).any_of(set));
+  }
+}
+
+// find_if offers each member once, in order, runs and block edges alike.
+TEST(UnicodeTextTest, ByteSetFindIfOffersEveryMemberOnce) {
+  const ByteSet set(":=");
+  std::string text(40, 'a');
+  const std::vector<std::size_t> members = {0, 1, 2, 15, 16, 17, 31, 32, 39};
+  for (std::size_t at : members) text[at] = at % 2 == 0 ? ':' : '=';
+  for (std::size_t pos : {0, 1, 3, 16, 33, 40}) {
+    std::vector<std::size_t> offered;
+    std::size_t found = set.find_if(text, pos, [&](std::size_t at) {
+      offered.push_back(at);
+      return false;
+    });
+    EXPECT_EQ(found, std::string_view::npos);
+    std::vector<std::size_t> expected;
+    for (std::size_t at : members) {
+      if (at >= pos) expected.push_back(at);
+    }
+    EXPECT_EQ(offered, expected) << "from " << pos;
   }
 }
 

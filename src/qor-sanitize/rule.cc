@@ -216,7 +216,13 @@ const Rule::Compiled& Rule::searchable() const {
 }
 
 std::optional<RuleMatch> Rule::search(std::string_view text, std::size_t pos) const {
-  return searchable().match_pattern(text, pos, RE2::UNANCHORED);
+  const Compiled& c = searchable();
+  if (c.parts.empty()) return c.match_pattern(text, pos, RE2::UNANCHORED);
+  // The leftmost match is the anchored one where it starts, which the
+  // parts read without RE2's slower matchers.
+  re2::StringPiece whole;
+  if (!c.re.Match(text, pos, text.size(), RE2::UNANCHORED, &whole, 1)) return std::nullopt;
+  return c.match_anchored(text, offset_in(text, whole));
 }
 
 bool Rule::contains(std::string_view text) const {

@@ -3,7 +3,7 @@
 // last one ended. That must give the very groups RE2 reports for the whole
 // pattern, also where an earlier part's first choice leaves a later one
 // nothing to match and another choice does. Each pattern is held, at every
-// start in many texts, against RE2 searching it.
+// start in many texts, anchored and searching, against RE2 searching it.
 
 #include "qor-sanitize/internal/rule.h"
 
@@ -48,14 +48,22 @@ std::string group_text(std::string_view text, const char* data, std::size_t size
   return std::to_string(data - text.data()) + ":" + std::string(data, size);
 }
 
+Groups groups_of(std::string_view text, const std::optional<RuleMatch>& match) {
+  Groups groups;
+  for (std::size_t i = 0; match && i < match->group_count(); ++i) {
+    groups.push_back(group_text(text, (*match)[i].data(), (*match)[i].size()));
+  }
+  return groups;
+}
+
 Groups found_by_rule(const Rule& rule, std::string_view text, std::size_t pos) {
   Pass pass("every position", internal::EVERY_POSITION, std::span(&rule, 1));
   std::optional<PassMatch> found = pass.find(text, pos);
-  Groups groups;
-  for (std::size_t i = 0; found && i < found->match.group_count(); ++i) {
-    groups.push_back(group_text(text, found->match[i].data(), found->match[i].size()));
-  }
-  return groups;
+  return groups_of(text, found ? std::optional(found->match) : std::nullopt);
+}
+
+Groups found_by_search(const Rule& rule, std::string_view text, std::size_t pos) {
+  return groups_of(text, rule.search(text, pos));
 }
 
 Groups found_by_re2(const RE2& re, std::string_view text, std::size_t pos) {
@@ -92,8 +100,11 @@ TEST(RuleTest, GroupsReadPartByPartAreRe2sOwn) {
     RE2 re(translated->flags + translated->body);
     for (const std::string& text : texts) {
       for (std::size_t pos = 0; pos <= text.size(); ++pos) {
-        ASSERT_EQ(found_by_rule(rule, text, pos), found_by_re2(re, text, pos))
+        Groups expected = found_by_re2(re, text, pos);
+        ASSERT_EQ(found_by_rule(rule, text, pos), expected)
             << rule.label() << " on \"" << text << "\" from " << pos;
+        ASSERT_EQ(found_by_search(rule, text, pos), expected)
+            << rule.label() << " searched in \"" << text << "\" from " << pos;
       }
     }
   }

@@ -18,7 +18,8 @@ std::optional<PassMatch> Pass::find(std::string_view text, std::size_t pos) cons
         }
         return std::nullopt;
       case Candidate::Kind::ANCHORED:
-        if (starts_at_ != nullptr && !starts_at_(text, candidate->start)) {
+        if (starts_at_ != nullptr && !candidate->start_checked &&
+            !starts_at_(text, candidate->start)) {
           pos = candidate->resume;
           continue;
         }

@@ -595,14 +595,19 @@ std::size_t name_start_before(std::string_view text, std::size_t pos, std::size_
   return start - 1;
 }
 
-// Every name before a separator; the start check judges it.
+// Every name before a separator that the start check accepts: most names
+// are not a secret's, and a pass would come back for each.
 constexpr ByteSet SEPARATOR_START_BYTES = facts::ascii_byte_set(SEPARATOR_STARTS);
 
 std::optional<Candidate> next_assignment(std::string_view text, std::size_t pos) {
   for (std::size_t i = SEPARATOR_START_BYTES.find_in(text, pos); i != NPOS;
        i = SEPARATOR_START_BYTES.find_in(text, i + 1)) {
     std::size_t start = name_start_before(text, pos, i);
-    if (start != NPOS) return Candidate{start, i + 1};
+    if (start != NPOS && is_assignment_start(text, start)) {
+      Candidate candidate{start, i + 1};
+      candidate.start_checked = true;
+      return candidate;
+    }
   }
   return std::nullopt;
 }

@@ -202,7 +202,7 @@ HeldBytes::HeldBytes(std::string_view text) {
 std::size_t ByteSet::find_in(std::string_view text, std::size_t pos) const {
 #ifdef __SSE2__
   __m128i wanted[std::tuple_size_v<decltype(few_)>];
-  for (std::size_t i = 0; i < few_count_; ++i) wanted[i] = _mm_set1_epi8(few_[i]);
+  for (std::size_t i = 0; i < few_count_; ++i) wanted[i] = _mm_set1_epi8(few_[i][0]);
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i del = _mm_set1_epi8(0x7F);
   for (; pos + 16 <= text.size(); pos += 16) {
@@ -237,22 +237,33 @@ std::uint32_t ByteSet::block_mask(std::string_view text, std::size_t pos) const 
   std::uint32_t mask = 0;
 #ifdef __SSE2__
   if (pos + BLOCK <= text.size() && (few_count_ != 0 || unprintable_only_)) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
-    if (few_count_ != 0) {
-      __m128i hits = _mm_cmpeq_epi8(block, _mm_set1_epi8(few_[0]));
-      for (std::size_t i = 1; i < few_count_; ++i) {
-        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(few_[i])));
+    // Sixteen bytes at `offset` of the block, as bits.
+    auto half = [&](std::size_t offset) -> std::uint32_t {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos + offset));
+      if (few_count_ != 0) {
+        // The bytes come ready in blocks: a scan that stops often calls
+        // this for few blocks, and would spend more on spreading them than
+        // on comparing.
+        auto wanted = [this](std::size_t i) {
+          return _mm_loadu_si128(reinterpret_cast<const __m128i*>(few_[i].data()));
+        };
+        __m128i hits = _mm_cmpeq_epi8(block, wanted(0));
+        for (std::size_t i = 1; i < few_count_; ++i) {
+          hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, wanted(i)));
+        }
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
       }
-      return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
-    }
-    // Signed bytes below " " are the controls and every non-ASCII byte.
-    auto candidates = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_cmplt_epi8(block, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)))));
-    for (; candidates != 0; candidates &= candidates - 1) {
-      auto bit = static_cast<std::size_t>(std::countr_zero(candidates));
-      if (contains(text[pos + bit])) mask |= std::uint32_t{1} << bit;
-    }
-    return mask;
+      // Signed bytes below " " are the controls and every non-ASCII byte.
+      auto candidates = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(
+          _mm_cmplt_epi8(block, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)))));
+      std::uint32_t members = 0;
+      for (; candidates != 0; candidates &= candidates - 1) {
+        auto bit = static_cast<std::size_t>(std::countr_zero(candidates));
+        if (contains(text[pos + offset + bit])) members |= std::uint32_t{1} << bit;
+      }
+      return members;
+    };
+    return half(0) | half(16) << 16;
   }
 #endif
   std::size_t end = std::min(text.size(), pos + BLOCK);

@@ -156,9 +156,10 @@ constexpr bool is_ascii(std::string_view text) {
 
 // A set of bytes to stop at, for scans that look for any of a few ASCII
 // characters or control and non-ASCII bytes. std::string_view::find_first_of
-// would call memchr once per byte of the text; this looks at sixteen bytes
-// at a time: it compares them with a set of up to eight, and for a larger set
-// without printable ASCII it picks out the bytes outside " " to "~" first.
+// would call memchr once per byte of the text; this looks at sixteen or
+// thirty-two bytes at a time: it compares them with a set of up to eight,
+// and for a larger set without printable ASCII it picks out the bytes
+// outside " " to "~" first.
 class ByteSet {
  public:
   constexpr explicit ByteSet(std::string_view bytes) {
@@ -166,7 +167,7 @@ class ByteSet {
       auto byte = static_cast<unsigned char>(c);
       members_[byte] = true;
       bits_[byte / 64] |= std::uint64_t{1} << (byte % 64);
-      if (bytes.size() <= few_.size()) few_[few_count_++] = c;
+      if (bytes.size() <= few_.size()) few_[few_count_++].fill(c);
       if (byte >= 0x20 && byte < 0x7F) unprintable_only_ = false;
     }
   }
@@ -197,7 +198,7 @@ class ByteSet {
   }
 
  private:
-  static constexpr std::size_t BLOCK = 16;
+  static constexpr std::size_t BLOCK = 32;
 
   // The bytes of text[pos, pos + BLOCK) in the set, as bits from the lowest.
   std::uint32_t block_mask(std::string_view text, std::size_t pos) const;
@@ -206,7 +207,9 @@ class ByteSet {
 
   std::array<bool, 256> members_{};
   std::array<std::uint64_t, 4> bits_{};  // members_ again, for HeldBytes
-  std::array<char, 8> few_{};
+  // Each byte of a set of up to eight sixteen times, ready to compare with
+  // sixteen bytes of a text.
+  std::array<std::array<char, 16>, 8> few_{};
   std::size_t few_count_ = 0;
   bool unprintable_only_ = true;
 };

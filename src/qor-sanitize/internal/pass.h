@@ -50,6 +50,9 @@ struct Candidate {
   // pass of many rules tries only those.
   std::size_t first_rule = 0;
   std::size_t last_rule = SIZE_MAX;
+  // Whether the finder has applied the pass's start check at `start`,
+  // which the pass then need not do again.
+  bool start_checked = false;
 };
 
 // A pass's finder, and the bytes it looks for first when every match of

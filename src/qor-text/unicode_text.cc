@@ -237,33 +237,39 @@ std::uint32_t ByteSet::block_mask(std::string_view text, std::size_t pos) const 
   std::uint32_t mask = 0;
 #ifdef __SSE2__
   if (pos + BLOCK <= text.size() && (few_count_ != 0 || unprintable_only_)) {
-    // Sixteen bytes at `offset` of the block, as bits.
-    auto half = [&](std::size_t offset) -> std::uint32_t {
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos + offset));
-      if (few_count_ != 0) {
-        // The bytes come ready in blocks: a scan that stops often calls
-        // this for few blocks, and would spend more on spreading them than
-        // on comparing.
-        auto wanted = [this](std::size_t i) {
-          return _mm_loadu_si128(reinterpret_cast<const __m128i*>(few_[i].data()));
-        };
-        __m128i hits = _mm_cmpeq_epi8(block, wanted(0));
-        for (std::size_t i = 1; i < few_count_; ++i) {
-          hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, wanted(i)));
-        }
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
-      }
-      // Signed bytes below " " are the controls and every non-ASCII byte.
-      auto candidates = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(
-          _mm_cmplt_epi8(block, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)))));
-      std::uint32_t members = 0;
-      for (; candidates != 0; candidates &= candidates - 1) {
-        auto bit = static_cast<std::size_t>(std::countr_zero(candidates));
-        if (contains(text[pos + offset + bit])) members |= std::uint32_t{1} << bit;
-      }
-      return members;
+    auto load = [](const char* bytes) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     };
-    return half(0) | half(16) << 16;
+    __m128i low = load(text.data() + pos);
+    __m128i high = load(text.data() + pos + 16);
+    auto bits = [](__m128i low_hits, __m128i high_hits) {
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(low_hits)) |
+             static_cast<std::uint32_t>(_mm_movemask_epi8(high_hits)) << 16;
+    };
+    if (few_count_ != 0) {
+      // The bytes come ready in blocks: a scan that stops often calls this
+      // for few blocks, and would spend more on spreading them than on
+      // comparing.
+      __m128i low_hits = _mm_setzero_si128();
+      __m128i high_hits = _mm_setzero_si128();
+      for (std::size_t i = 0; i < few_count_; ++i) {
+        __m128i wanted = load(few_[i].data());
+        low_hits = _mm_or_si128(low_hits, _mm_cmpeq_epi8(low, wanted));
+        high_hits = _mm_or_si128(high_hits, _mm_cmpeq_epi8(high, wanted));
+      }
+      return bits(low_hits, high_hits);
+    }
+    // Signed bytes below " " are the controls and every non-ASCII byte.
+    auto unprintable = [](__m128i block) {
+      return _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(' ')),
+                          _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)));
+    };
+    for (std::uint32_t candidates = bits(unprintable(low), unprintable(high)); candidates != 0;
+         candidates &= candidates - 1) {
+      auto bit = static_cast<std::size_t>(std::countr_zero(candidates));
+      if (contains(text[pos + bit])) mask |= std::uint32_t{1} << bit;
+    }
+    return mask;
   }
 #endif
   std::size_t end = std::min(text.size(), pos + BLOCK);

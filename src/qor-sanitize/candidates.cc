@@ -35,21 +35,6 @@ constexpr ByteSet byte_set_outside(const facts::CharClass& chars) {
   return facts::ascii_byte_set(outside);
 }
 
-// Byte length of the character at `pos` when `chars` holds it: an ASCII
-// member, or a folding letter the class folds to; 0 otherwise. Other
-// non-ASCII characters count only when the class may hold any of them.
-std::size_t char_in_class_at(std::string_view text, std::size_t pos, const facts::CharClass& chars) {
-  if (pos >= text.size()) return 0;
-  unsigned char c = byte_at(text, pos);
-  if (c < 0x80) return chars.contains(static_cast<char>(c)) ? 1 : 0;
-  std::string_view rest = text.substr(pos);
-  if ((chars.has_long_s() && rest.starts_with(LONG_S)) ||
-      (chars.has_kelvin() && rest.starts_with(KELVIN)) || chars.has_other_non_ascii()) {
-    return utf8::char_length_at(text, pos);
-  }
-  return 0;
-}
-
 // The same for the character that ends at `end`, not before `from`.
 std::size_t char_in_class_before(std::string_view text, std::size_t from, std::size_t end,
                                  const facts::CharClass& chars) {

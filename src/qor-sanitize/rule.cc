@@ -87,13 +87,14 @@ struct Rule::Compiled {
         groups(1 + group_min_chars.size()) {
     if (groups == 1) return;
     const std::string& body = translated.body;
-    for (std::size_t i = 0; i < translated.parts.size(); ++i) {
-      std::size_t start = translated.parts[i].start;
-      std::size_t end = i + 1 < translated.parts.size() ? translated.parts[i + 1].start : body.size();
-      auto part = std::make_unique<RE2>(translated.flags + body.substr(start, end - start), options);
+    const std::vector<Re2Part>& read = translated.parts;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      std::size_t end = i + 1 < read.size() ? read[i + 1].start : body.size();
+      std::string part_body = body.substr(read[i].start, end - read[i].start);
+      auto part = std::make_unique<RE2>(translated.flags + part_body, options);
       // A group alone is its part's whole match, which RE2's DFA finds.
-      int wanted = translated.parts[i].whole_group ? 1 : 1 + part->NumberOfCapturingGroups();
-      parts.push_back({std::move(part), wanted, translated.parts[i].whole_group});
+      int wanted = read[i].whole_group ? 1 : 1 + part->NumberOfCapturingGroups();
+      parts.push_back({std::move(part), wanted, read[i].whole_group});
     }
   }
 

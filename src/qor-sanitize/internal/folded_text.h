@@ -1,8 +1,8 @@
-// ASCII words read as RE2 matches them under "(?i)": in either case, and
-// with the two non-ASCII letters that simple case folding puts beside ASCII
-// ones, the long s (U+017F) for "s" and the Kelvin sign (U+212A) for "k".
-// For the candidate finders of both profiles, which must never miss a
-// spelling that a rule matches.
+// ASCII words and character classes read as RE2 matches them under "(?i)":
+// in either case, and with the two non-ASCII letters that simple case
+// folding puts beside ASCII ones, the long s (U+017F) for "s" and the
+// Kelvin sign (U+212A) for "k". For the candidate finders of both profiles,
+// which must never miss a spelling that a rule matches.
 
 #ifndef QOR_SANITIZE_INTERNAL_FOLDED_TEXT_H_
 #define QOR_SANITIZE_INTERNAL_FOLDED_TEXT_H_
@@ -10,10 +10,30 @@
 #include <cstddef>
 #include <string_view>
 
+#include "qor-sanitize/internal/pattern_facts.h"
+#include "qor-text/unicode_text.h"
+
 namespace qor {
 
 inline constexpr std::string_view LONG_S = "\u017F";  // s
 inline constexpr std::string_view KELVIN = "\u212A";  // k
+
+// Byte length of the character at `pos` when `chars` holds it: an ASCII
+// member, or a folding letter the class folds to; 0 otherwise. Other
+// non-ASCII characters count only when the class may hold any of them.
+// Inline: finders ask it of every character they follow.
+inline std::size_t char_in_class_at(std::string_view text, std::size_t pos,
+                                    const pattern_facts::CharClass& chars) {
+  if (pos >= text.size()) return 0;
+  char c = text[pos];
+  if (static_cast<unsigned char>(c) < 0x80) return chars.contains(c) ? 1 : 0;
+  std::string_view rest = text.substr(pos);
+  if ((chars.has_long_s() && rest.starts_with(LONG_S)) ||
+      (chars.has_kelvin() && rest.starts_with(KELVIN)) || chars.has_other_non_ascii()) {
+    return utf8::char_length_at(text, pos);
+  }
+  return 0;
+}
 
 // Whether one of the two folding letters starts at `pos`.
 bool is_folding_letter_at(std::string_view text, std::size_t pos);

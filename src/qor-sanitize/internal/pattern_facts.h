@@ -779,7 +779,7 @@ constexpr FirstChars first_chars(std::string_view fragment, bool fold) {
   for (std::size_t i = 0; i <= fragment.size();) {
     // At the start of an alternative.
     bool empty_so_far = true;
-    for (; i < fragment.size() && fragment[i] != '|'; i = element_at(fragment, i).end) {
+    while (i < fragment.size() && fragment[i] != '|') {
       Element e = element_at(fragment, i);
       if (e.kind == Element::Kind::END_OF_GROUP || e.kind == Element::Kind::UNKNOWN) {
         return {CharClass().complement(), true};
@@ -798,6 +798,7 @@ constexpr FirstChars first_chars(std::string_view fragment, bool fold) {
         empty_so_far = false;
         break;
       }
+      i = e.end;
     }
     if (empty_so_far) first.may_be_empty = true;
     // A ")" after a character ends what the fragment can begin with.

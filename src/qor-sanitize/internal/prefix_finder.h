@@ -213,35 +213,23 @@ class PrefixFinder {
         bool exact = s + 1 < step_count || next_known;
         std::size_t limit = exact ? std::max(step.min, std::min(step.max, STEP_REACH)) : step.min;
         std::size_t taken = 0;
-        for (std::size_t length; taken < limit && (length = char_length(text, i, step.chars)) != 0;
-             ++taken) {
+        while (taken < limit) {
+          std::size_t length = char_in_class_at(text, i, step.chars);
+          if (length == 0) break;
           i += length;
+          ++taken;
         }
         if (taken < step.min) return false;
         // A run followed no further: where it ends is RE2's to find.
         if (exact && taken == limit && limit < step.max) return true;
       }
-      if (next_known && char_length(text, i, next) == 0) return false;
+      if (next_known && char_in_class_at(text, i, next) == 0) return false;
       for (std::size_t chars = 0; chars < tail_min; ++chars) {
-        std::size_t length = char_length(text, i, tail);
+        std::size_t length = char_in_class_at(text, i, tail);
         if (length == 0) return false;
         i += length;
       }
       return true;
-    }
-
-    // The length of the character at `i` when `chars` may hold it, else 0.
-    static std::size_t char_length(std::string_view text, std::size_t i,
-                                   const pattern_facts::CharClass& chars) {
-      if (i >= text.size()) return 0;
-      char c = text[i];
-      if (static_cast<unsigned char>(c) < 0x80) return chars.contains(c) ? 1 : 0;
-      if ((chars.has_long_s() && text.substr(i).starts_with(LONG_S)) ||
-          (chars.has_kelvin() && text.substr(i).starts_with(KELVIN)) ||
-          chars.has_other_non_ascii()) {
-        return utf8::char_length_at(text, i);
-      }
-      return 0;
     }
   };
 

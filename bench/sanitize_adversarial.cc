@@ -2,7 +2,11 @@
 // (sanitize_families.h), in both profiles, beside the RE2 reference running
 // the same rules (sanitize_reference.h) in the same run. Each family is
 // redacted whole at 1 MiB and 4 MiB; of several repeats the fastest CPU time
-// counts, the one the other load on a shared machine disturbed least.
+// counts, the one the other load on a shared machine disturbed least. The
+// three timings of a run take turns, so that a machine whose speed drifts
+// weighs on all three alike, and each is repeated until it has taken a
+// tenth of a second, so that a run of a few milliseconds is not judged on
+// three samples.
 //
 // Goals, for every family and both profiles: linear, the 4 MiB time at most
 // 4.5 times the 1 MiB time; and no slower than the reference at 4 MiB. The
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,19 +63,49 @@ Options parse_options(int argc, char** argv) {
   return options;
 }
 
-// The fastest CPU time of `repeats` runs of `redact` on `text`, in seconds.
-template <typename Redact>
-double fastest(const std::string& text, int repeats, Redact redact) {
-  double best = 1e30;
-  for (int i = 0; i < repeats; ++i) {
-    std::clock_t start = std::clock();
-    std::string result = redact(text);
-    std::clock_t end = std::clock();
-    if (result.size() > text.size() * 4 + 64) std::abort();  // keeps the result alive
-    best = std::min(best, static_cast<double>(end - start) / CLOCKS_PER_SEC);
-  }
-  return best;
+constexpr double MIN_TOTAL_SECONDS = 0.1;  // per timing, over its repeats
+constexpr int MAX_REPEATS = 50;
+
+// Reads a buffer larger than the last-level cache, so that the text does
+// not stay cached from the previous run.
+void evict_caches() {
+  static std::vector<unsigned char> buffer(64 * MIB, 1);
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < buffer.size(); i += 64) sum += buffer[i];
+  if (sum == 0) std::abort();
 }
+
+// The fastest CPU time of the runs of one redaction of one text, in seconds.
+class Timing {
+ public:
+  Timing(const std::string& text, std::function<std::string(const std::string&)> redact)
+      : text_(text), redact_(std::move(redact)) {}
+
+  bool wants_more(int repeats) const {
+    return runs_ < repeats || (total_ < MIN_TOTAL_SECONDS && runs_ < MAX_REPEATS);
+  }
+
+  void run() {
+    evict_caches();
+    std::clock_t start = std::clock();
+    std::string result = redact_(text_);
+    std::clock_t end = std::clock();
+    if (result.size() > text_.size() * 4 + 64) std::abort();  // keeps the result alive
+    double seconds = static_cast<double>(end - start) / CLOCKS_PER_SEC;
+    best_ = std::min(best_, seconds);
+    total_ += seconds;
+    ++runs_;
+  }
+
+  double best() const { return best_; }
+
+ private:
+  const std::string& text_;
+  std::function<std::string(const std::string&)> redact_;
+  double best_ = 1e30;
+  double total_ = 0;
+  int runs_ = 0;
+};
 
 struct Figures {
   std::string family;
@@ -89,11 +124,18 @@ Figures measure(const qor::bench::Family& family, RedactionProfile profile, cons
   auto reference = [profile](const std::string& text) {
     return qor::bench::reference_redact(text, profile);
   };
-  Figures figures{family.name, name};
-  figures.small = fastest(small_text, repeats, ours);
-  figures.large = fastest(large_text, repeats, ours);
-  figures.reference = fastest(large_text, repeats, reference);
-  return figures;
+  Timing small(small_text, ours);
+  Timing large(large_text, ours);
+  Timing theirs(large_text, reference);
+  for (bool more = true; more;) {
+    more = false;
+    for (Timing* timing : {&small, &large, &theirs}) {
+      if (!timing->wants_more(repeats)) continue;
+      timing->run();
+      more = true;
+    }
+  }
+  return Figures{family.name, name, small.best(), large.best(), theirs.best()};
 }
 
 void print_header() {
@@ -149,8 +191,8 @@ int main(int argc, char** argv) {
     linear += f.growth() <= MAX_GROWTH ? 1 : 0;
     not_slower += f.over_reference() <= MAX_OVER_REFERENCE ? 1 : 0;
   }
-  std::printf("\n%zu families, %zu runs (both profiles), fastest of %d\n", measured, rows.size(),
-              options.repeats);
+  std::printf("\n%zu families, %zu runs (both profiles), fastest of at least %d repeats and %.1f s\n",
+              measured, rows.size(), options.repeats, MIN_TOTAL_SECONDS);
   std::printf("linear (4 MiB / 1 MiB <= %.1f): %zu of %zu: %s\n", MAX_GROWTH, linear, rows.size(),
               linear == rows.size() ? "met" : "MISSED");
   std::printf("no slower than RE2 at 4 MiB: %zu of %zu: %s\n", not_slower, rows.size(),

@@ -2,7 +2,7 @@
 // pattern is a concatenation of parts: each part's own match, from where the
 // last one ended. That must give the very groups RE2 reports for the whole
 // pattern, also where an earlier part's first choice leaves a later one
-// nothing to match and another choice does. Each pattern is held, at every
+// nothing to match and another choice does, one part back or more. Each pattern is held, at every
 // start in many texts, anchored and searching, against RE2 searching it.
 
 #include "qor-sanitize/internal/rule.h"
@@ -38,6 +38,8 @@ const Rule RULES[] = {
     {"plain parts between", "a(b*):(b|ab)"},  // eats the last part
     {"groups within a part", "(a)((b)|ab)(b)"},
     {"repeated part", "(a)(b)*(b)"},         // eats the last part
+    {"two parts back", "(a|ab)(b)(:)"},      // "a" first, then the first "b"
+    {"plain part back", "(a|ab)b*(:)"},       // "a" first, then all of "b*"
 };
 
 // Each group as "offset:text", or "-" when it took no part.

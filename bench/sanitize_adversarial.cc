@@ -3,10 +3,12 @@
 // the same rules (sanitize_reference.h) in the same run. Each family is
 // redacted whole at 1 MiB and 4 MiB; of several repeats the fastest CPU time
 // counts, the one the other load on a shared machine disturbed least. The
-// three timings of a run take turns, so that a machine whose speed drifts
-// weighs on all three alike, and each is repeated until it has taken a
-// tenth of a second, so that a run of a few milliseconds is not judged on
-// three samples.
+// three timings of a family take turns, so that a machine whose speed
+// drifts weighs on all three alike; each is repeated until it has taken a
+// quarter of a second, so that a run of a few milliseconds is not judged on
+// three samples; and a run of the 1 MiB text redacts it four times, so that
+// it lasts as long as a run of the 4 MiB text and is as likely to be
+// disturbed.
 //
 // Goals, for every family and both profiles: linear, the 4 MiB time at most
 // 4.5 times the 1 MiB time; and no slower than the reference at 4 MiB. The
@@ -63,37 +65,33 @@ Options parse_options(int argc, char** argv) {
   return options;
 }
 
-constexpr double MIN_TOTAL_SECONDS = 0.1;  // per timing, over its repeats
+constexpr double MIN_TOTAL_SECONDS = 0.25;  // per timing, over its repeats
 constexpr int MAX_REPEATS = 50;
 
-// Reads a buffer larger than the last-level cache, so that the text does
-// not stay cached from the previous run.
-void evict_caches() {
-  static std::vector<unsigned char> buffer(64 * MIB, 1);
-  unsigned sum = 0;
-  for (std::size_t i = 0; i < buffer.size(); i += 64) sum += buffer[i];
-  if (sum == 0) std::abort();
-}
-
-// The fastest CPU time of the runs of one redaction of one text, in seconds.
+// The fastest CPU time of the runs of one redaction of one text, in
+// seconds. A run may redact the text several times in a row and count the
+// time of each: a run of the 1 MiB text as long as one of the 4 MiB text is
+// as likely to be disturbed by the other load on a shared machine.
 class Timing {
  public:
-  Timing(const std::string& text, std::function<std::string(const std::string&)> redact)
-      : text_(text), redact_(std::move(redact)) {}
+  Timing(const std::string& text, int calls_per_run,
+         std::function<std::string(const std::string&)> redact)
+      : text_(text), calls_per_run_(calls_per_run), redact_(std::move(redact)) {}
 
   bool wants_more(int repeats) const {
     return runs_ < repeats || (total_ < MIN_TOTAL_SECONDS && runs_ < MAX_REPEATS);
   }
 
   void run() {
-    evict_caches();
     std::clock_t start = std::clock();
-    std::string result = redact_(text_);
+    for (int i = 0; i < calls_per_run_; ++i) {
+      std::string result = redact_(text_);
+      if (result.size() > text_.size() * 4 + 64) std::abort();  // keeps the result alive
+    }
     std::clock_t end = std::clock();
-    if (result.size() > text_.size() * 4 + 64) std::abort();  // keeps the result alive
-    double seconds = static_cast<double>(end - start) / CLOCKS_PER_SEC;
+    double seconds = static_cast<double>(end - start) / CLOCKS_PER_SEC / calls_per_run_;
     best_ = std::min(best_, seconds);
-    total_ += seconds;
+    total_ += seconds * calls_per_run_;
     ++runs_;
   }
 
@@ -101,6 +99,7 @@ class Timing {
 
  private:
   const std::string& text_;
+  int calls_per_run_;
   std::function<std::string(const std::string&)> redact_;
   double best_ = 1e30;
   double total_ = 0;
@@ -124,9 +123,9 @@ Figures measure(const qor::bench::Family& family, RedactionProfile profile, cons
   auto reference = [profile](const std::string& text) {
     return qor::bench::reference_redact(text, profile);
   };
-  Timing small(small_text, ours);
-  Timing large(large_text, ours);
-  Timing theirs(large_text, reference);
+  Timing small(small_text, 4, ours);
+  Timing large(large_text, 1, ours);
+  Timing theirs(large_text, 1, reference);
   for (bool more = true; more;) {
     more = false;
     for (Timing* timing : {&small, &large, &theirs}) {
@@ -191,7 +190,7 @@ int main(int argc, char** argv) {
     linear += f.growth() <= MAX_GROWTH ? 1 : 0;
     not_slower += f.over_reference() <= MAX_OVER_REFERENCE ? 1 : 0;
   }
-  std::printf("\n%zu families, %zu runs (both profiles), fastest of at least %d repeats and %.1f s\n",
+  std::printf("\n%zu families, %zu runs (both profiles), fastest of at least %d repeats and %.2f s\n",
               measured, rows.size(), options.repeats, MIN_TOTAL_SECONDS);
   std::printf("linear (4 MiB / 1 MiB <= %.1f): %zu of %zu: %s\n", MAX_GROWTH, linear, rows.size(),
               linear == rows.size() ? "met" : "MISSED");

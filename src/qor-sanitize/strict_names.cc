@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <span>
-#include <vector>
 
 #include "qor-text/unicode_text.h"
 
@@ -24,17 +23,14 @@ bool is_one_of(std::string_view word, std::span<const std::string_view> words) {
                      [word](std::string_view w) { return equals_folded(word, w); });
 }
 
-// The words of a name whose camel-case humps are already split: its parts
-// between "_" and "-", empty ones dropped.
-std::vector<std::string_view> words_of(std::string_view split_name) {
-  std::vector<std::string_view> words;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= split_name.size(); ++i) {
-    if (i < split_name.size() && split_name[i] != '_' && split_name[i] != '-') continue;
-    if (i > start) words.push_back(split_name.substr(start, i - start));
-    start = i + 1;
-  }
-  return words;
+// Whether a camel-case word starts at `i`: an upper-case letter after a
+// lower-case one or a digit ("secretKey", "oauth2Token"), or the last of a
+// run of capitals before a lower-case letter ("AWSSecret").
+bool starts_camel_hump(std::string_view name, std::size_t i) {
+  if (i == 0 || !is_upper(name[i])) return false;
+  char before = name[i - 1];
+  return is_lower(before) || is_digit(before) ||
+         (is_upper(before) && i + 1 < name.size() && is_lower(name[i + 1]));
 }
 
 bool all_of(std::string_view text, bool (*predicate)(char)) {
@@ -45,19 +41,21 @@ bool all_of(std::string_view text, bool (*predicate)(char)) {
 
 namespace internal {
 
-std::string split_camel_case(std::string_view name) {
-  std::string split;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (i > 0 && is_upper(c)) {
-      char before = name[i - 1];
-      bool after_lower = is_lower(before) || is_digit(before);
-      bool ends_acronym = is_upper(before) && i + 1 < name.size() && is_lower(name[i + 1]);
-      if (after_lower || ends_acronym) split += '_';
+NameWords read_name_words(std::string_view name) {
+  NameWords words;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    bool separator = i < name.size() && (name[i] == '_' || name[i] == '-');
+    if (i < name.size() && !separator && !starts_camel_hump(name, i)) continue;
+    if (i > start) {
+      std::string_view word = name.substr(start, i - start);
+      if (words.count++ == 0) words.first = word;
+      words.before_last = words.last;
+      words.last = word;
     }
-    split += c;
+    start = separator ? i + 1 : i;
   }
-  return split;
+  return words;
 }
 
 }  // namespace internal
@@ -65,16 +63,14 @@ std::string split_camel_case(std::string_view name) {
 bool is_strict_secret_name(std::string_view name) {
   std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  std::string split = internal::split_camel_case(name);
-  std::vector<std::string_view> words = words_of(split);
-  if (words.empty() || (words.size() > 1 && equals_folded(words.front(), "no"))) return false;
-  std::string_view last = words.back();
-  if (is_one_of(last, SECRET_WORDS)) {
-    return !(equals_folded(last, "token") && words.size() > 1 &&
-             is_one_of(words[words.size() - 2], HANDLE_QUALIFIERS));
+  internal::NameWords words = internal::read_name_words(name);
+  if (words.count == 0 || (words.count > 1 && equals_folded(words.first, "no"))) return false;
+  if (is_one_of(words.last, SECRET_WORDS)) {
+    return !(equals_folded(words.last, "token") && words.count > 1 &&
+             is_one_of(words.before_last, HANDLE_QUALIFIERS));
   }
-  return equals_folded(last, SECRET_KEY_WORD) && words.size() > 1 &&
-         is_one_of(words[words.size() - 2], KEY_QUALIFIERS);
+  return equals_folded(words.last, SECRET_KEY_WORD) && words.count > 1 &&
+         is_one_of(words.before_last, KEY_QUALIFIERS);
 }
 
 bool is_placeholder_value(std::string_view value) {

@@ -333,15 +333,19 @@ bool reads_as_path_or_url(std::string_view value) {
   });
 }
 
-// Letters and digits mixed as a generated token mixes them.
+// Letters and digits mixed as a generated token mixes them. The mix is
+// read first: most values a vendor's name stands before fail it.
 bool reads_as_token(std::string_view value) {
-  if (is_placeholder_value(value) || reads_as_path_or_url(value)) return false;
-  auto has = [value](bool (*kind)(char32_t)) {
-    return std::any_of(value.begin(), value.end(), [kind](char c) { return kind(c); });
-  };
-  bool digit = has(is_ascii_digit);
-  int classes = int{has(is_ascii_upper)} + int{has(is_ascii_lower)} + int{digit};
-  return classes >= 2 && (digit || !reads_as_words(value));
+  bool upper = false;
+  bool lower = false;
+  bool digit = false;
+  for (char c : value) {
+    upper = upper || is_ascii_upper(c);
+    lower = lower || is_ascii_lower(c);
+    digit = digit || is_ascii_digit(c);
+  }
+  if (int{upper} + int{lower} + int{digit} < 2 || (!digit && reads_as_words(value))) return false;
+  return !is_placeholder_value(value) && !reads_as_path_or_url(value);
 }
 
 // Longer than any vendor's shape, so that the shapes' backtracking stays short.

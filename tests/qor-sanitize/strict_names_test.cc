@@ -2,16 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace qor {
 namespace {
 
-TEST(StrictNamesTest, SplitsCamelCaseWords) {
-  EXPECT_EQ(internal::split_camel_case("secretAccessKey"), "secret_Access_Key");
-  EXPECT_EQ(internal::split_camel_case("SecretAccessKey"), "Secret_Access_Key");
-  EXPECT_EQ(internal::split_camel_case("AWSSecretKey"), "AWS_Secret_Key");
-  EXPECT_EQ(internal::split_camel_case("oauth2Token"), "oauth2_Token");
-  EXPECT_EQ(internal::split_camel_case("DB_PASSWORD"), "DB_PASSWORD");
-  EXPECT_EQ(internal::split_camel_case("password"), "password");
+TEST(StrictNamesTest, ReadsTheWordsOfAName) {
+  struct Case {
+    const char* name;
+    std::size_t count;
+    const char* first;
+    const char* before_last;
+    const char* last;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"secretAccessKey", 3, "secret", "Access", "Key"},
+           {"SecretAccessKey", 3, "Secret", "Access", "Key"},
+           {"AWSSecretKey", 3, "AWS", "Secret", "Key"},
+           {"oauth2Token", 2, "oauth2", "oauth2", "Token"},
+           {"DB_PASSWORD", 2, "DB", "DB", "PASSWORD"},
+           {"--no-password", 2, "no", "no", "password"},
+           {"_a__b-", 2, "a", "a", "b"},
+           {"password", 1, "password", "", "password"},
+           {"--", 0, "", "", ""},
+       }) {
+    internal::NameWords words = internal::read_name_words(c.name);
+    EXPECT_EQ(words.count, c.count) << c.name;
+    EXPECT_EQ(words.first, c.first) << c.name;
+    EXPECT_EQ(words.before_last, c.before_last) << c.name;
+    EXPECT_EQ(words.last, c.last) << c.name;
+  }
 }
 
 TEST(StrictNamesTest, JudgesNamesByTheirWords) {

@@ -16,8 +16,10 @@
 #define QOR_SANITIZE_INTERNAL_STRICT_NAMES_H_
 
 #include <array>
-#include <string>
+#include <cstddef>
 #include <string_view>
+
+#include "qor-base/lifetime_bound.h"
 
 namespace qor {
 
@@ -51,9 +53,17 @@ bool is_placeholder_value(std::string_view value);
 
 namespace internal {
 
-// The name with "_" between its camel-case words: "secretAccessKey" gives
-// "secret_Access_Key", "AWSSecretKey" gives "AWS_Secret_Key".
-std::string split_camel_case(std::string_view name);
+// The words of a name that decide whether it names a secret. Words are the
+// parts between "_" and "-" and the camel-case humps: "AWSSecretKey" has
+// the words "AWS", "Secret" and "Key".
+struct NameWords {
+  std::size_t count = 0;
+  std::string_view first;
+  std::string_view before_last;  // empty for a name of one word
+  std::string_view last;
+};
+
+NameWords read_name_words(std::string_view name QOR_LIFETIME_BOUND);
 
 }  // namespace internal
 

@@ -77,10 +77,16 @@ class PrefixFinder {
         begin = slot.beside_begin[beside];
         end = slot.beside_begin[beside + 1];
       }
+      std::size_t spelled = NONE;
+      std::size_t body_start = 0;
       for (std::size_t i = begin; i < end; ++i) {
         const Entry& entry = entries_[index_[i]];
-        std::size_t start = entry.start_at(text, pos, at);
-        if (start == NONE || start > best) continue;
+        // Words spelled alike stand together, and are spelled out once.
+        if (i == begin || !entry.spelled_as_previous) {
+          spelled = entry.spelled_at(text, pos, at, &body_start);
+        }
+        if (spelled == NONE || spelled > best || !entry.has_body(text, body_start)) continue;
+        std::size_t start = spelled;
         if (start < best) {
           best = start;
           first_rule = last_rule = entry.rule;
@@ -155,6 +161,9 @@ class PrefixFinder {
     bool fold = false;
     bool boundary = false;
     std::size_t rule = 0;  // its index in the finder's rules
+    // Whether the entry before it in its slot is the same word, spelled
+    // out the same way.
+    bool spelled_as_previous = false;
     Probe after_anchor;
     Probe before_anchor;
     // The body's leading elements. Each but the last is followed by what
@@ -171,9 +180,15 @@ class PrefixFinder {
     pattern_facts::CharClass tail;
     std::size_t tail_min = 0;
 
-    // Where this word starts with its anchor at `at`, not before `pos`;
-    // npos when it does not, or when what follows it rules a match out.
-    std::size_t start_at(std::string_view text, std::size_t pos, std::size_t at) const {
+    constexpr bool spelled_like(const Entry& other) const {
+      return word.view() == other.word.view() && anchor == other.anchor && fold == other.fold &&
+             boundary == other.boundary;
+    }
+
+    // Where this word starts with its anchor at `at`, not before `pos`, and
+    // where its body starts; npos when it does not.
+    std::size_t spelled_at(std::string_view text, std::size_t pos, std::size_t at,
+                           std::size_t* body) const {
       std::string_view spelled = word.view();
       std::size_t start;
       std::size_t body_start;
@@ -202,7 +217,8 @@ class PrefixFinder {
         body_start = start + spelled.size();
       }
       if (boundary && !is_word_boundary(text, start)) return std::string_view::npos;
-      return has_body(text, body_start) ? start : std::string_view::npos;
+      *body = body_start;
+      return start;
     }
 
     // Whether a body can follow at `i`: each step's run as long as the
@@ -427,7 +443,9 @@ class PrefixFinder {
       if (reach > max_anchor_offset_) max_anchor_offset_ = reach;
       if (entry.anchor > max_anchor_letters_) max_anchor_letters_ = entry.anchor;
     }
-    // Grouped by anchor byte, each group in table order.
+    // Grouped by anchor byte, each group in table order but for the words
+    // spelled alike, which stand together.
+    std::array<bool, WORDS> taken{};
     std::size_t placed = 0;
     std::size_t indexed = 0;
     auto add_index = [&](std::size_t entry) {
@@ -439,9 +457,17 @@ class PrefixFinder {
     };
     for (std::size_t byte = 0; byte < 256; ++byte) {
       std::size_t first = placed;
-      for (const Entry& entry : unsorted) {
+      for (std::size_t e = 0; e < WORDS; ++e) {
+        const Entry& entry = unsorted[e];
         auto anchor = static_cast<unsigned char>(entry.word.view()[entry.anchor]);
-        if (anchor == byte) entries_[placed++] = entry;
+        if (anchor != byte || taken[e]) continue;
+        entries_[placed++] = entry;
+        for (std::size_t alike = e + 1; alike < WORDS; ++alike) {
+          if (taken[alike] || !unsorted[alike].spelled_like(entry)) continue;
+          taken[alike] = true;
+          entries_[placed] = unsorted[alike];
+          entries_[placed++].spelled_as_previous = true;
+        }
       }
       if (placed == first) continue;
       if (anchor_count + 1 == MAX_SLOTS) {

@@ -75,6 +75,7 @@ void PassChain::keep(std::optional<std::string> changed) {
   latest_ = std::move(*changed);
   current_ = latest_;
   held_.reset();
+  changed_ = true;
 }
 
 namespace {

@@ -130,13 +130,19 @@ class PassChain {
  private:
   // Over a short text a pass costs more to start than to scan, so one look
   // at the bytes it holds spares the passes whose anchors it lacks. A long
-  // text holds nearly every anchor, and the look would cost a scan.
+  // text is looked at once, as it came: the look costs about one pass's
+  // scan, and spares every pass whose anchors the text lacks as long as no
+  // pass changes it. A text that secrets or markup changed holds nearly
+  // every anchor, and another look would cost a scan per change.
   static constexpr std::size_t SHORT_TEXT = 1024;
 
   // False when the text holds none of `anchors` (none: any text may match).
   bool may_hold(const ByteSet* anchors) {
-    if (anchors == nullptr || current_.size() > SHORT_TEXT) return true;
-    if (!held_) held_.emplace(current_);
+    if (anchors == nullptr) return true;
+    if (!held_) {
+      if (changed_ && current_.size() > SHORT_TEXT) return true;
+      held_.emplace(current_);
+    }
     return held_->any_of(*anchors);
   }
   void keep(std::optional<std::string> changed);
@@ -144,6 +150,7 @@ class PassChain {
   std::string_view current_;
   std::string latest_;
   std::optional<HeldBytes> held_;  // of current_, once looked at
+  bool changed_ = false;           // whether a pass has changed the text
 };
 
 namespace internal {

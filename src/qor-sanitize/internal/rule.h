@@ -43,7 +43,9 @@ namespace qor {
 // part in the match is empty with a null data pointer.
 class RuleMatch {
  public:
-  static constexpr std::size_t MAX_GROUPS = 16;
+  // The whole match and the nine groups a replacement can name: a pass
+  // copies a match a few times on its way, and each group it holds costs.
+  static constexpr std::size_t MAX_GROUPS = 10;
 
   std::string_view operator[](std::size_t group) const { return groups_[group]; }
   std::size_t group_count() const { return count_; }

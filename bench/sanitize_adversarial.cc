@@ -89,9 +89,9 @@ class Timing {
       if (result.size() > text_.size() * 4 + 64) std::abort();  // keeps the result alive
     }
     std::clock_t end = std::clock();
-    double seconds = static_cast<double>(end - start) / CLOCKS_PER_SEC / calls_per_run_;
-    best_ = std::min(best_, seconds);
-    total_ += seconds * calls_per_run_;
+    double seconds = static_cast<double>(end - start) / CLOCKS_PER_SEC;
+    best_ = std::min(best_, seconds / calls_per_run_);
+    total_ += seconds;
     ++runs_;
   }
 

@@ -207,8 +207,8 @@ constexpr FoldedWords ENV_WORDS_BY_FIRST_BYTE(ENV_WORDS);
 // Whether a name can hold one of the rule's words: one pass over the name,
 // which spells only the words that can start at each byte.
 bool may_hold_secret_word(std::string_view name) {
-  if (name.size() < ENV_WORDS.shortest()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
+  // Each letter of a word takes a byte at least.
+  for (std::size_t i = 0; i + ENV_WORDS.shortest() <= name.size(); ++i) {
     if (ENV_WORDS_BY_FIRST_BYTE.spelled_at(name, i) != 0) return true;
   }
   return false;
@@ -478,8 +478,9 @@ std::optional<Candidate> next_secret_label(std::string_view text, std::size_t po
       if (length == 0) break;
       reach -= length;
     }
-    // A label starts a word: no word character stands before it.
-    for (std::size_t start = reach; start < separator->name_end;
+    // A label starts a word: no word character stands before it. Each of
+    // its letters takes a byte at least.
+    for (std::size_t start = reach; start + LABELS.shortest() <= separator->name_end;
          start += utf8::char_length_at(text, start)) {
       if (!is_word_char_before(text, start) &&
           LABELS_BY_FIRST_BYTE.spelled_between(text, start, separator->name_end)) {

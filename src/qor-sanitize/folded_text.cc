@@ -9,6 +9,8 @@ bool is_folding_letter_at(std::string_view text, std::size_t pos) {
 }
 
 std::size_t folded_word_at(std::string_view text, std::size_t i, std::string_view word) {
+  // Every letter takes a byte at least.
+  if (i > text.size() || text.size() - i < word.size()) return 0;
   std::size_t start = i;
   for (char letter : word) {
     if (i >= text.size()) return 0;
@@ -27,13 +29,16 @@ std::size_t folded_word_at(std::string_view text, std::size_t i, std::string_vie
 
 std::size_t folded_word_ending_at(std::string_view text, std::size_t from, std::size_t end,
                                   std::string_view word) {
+  if (end < from || end - from < word.size()) return std::string_view::npos;
   std::size_t start = end;
   for (std::size_t i = word.size(); i > 0; --i) {
     char letter = word[i - 1];
-    std::string_view before = text.substr(from, start - from);
-    if (!before.empty() && ascii_lower(before.back()) == letter) {
+    if (start > from && ascii_lower(text[start - 1]) == letter) {
       --start;
-    } else if (letter == 's' && before.ends_with(LONG_S)) {
+      continue;
+    }
+    std::string_view before = text.substr(from, start - from);
+    if (letter == 's' && before.ends_with(LONG_S)) {
       start -= LONG_S.size();
     } else if (letter == 'k' && before.ends_with(KELVIN)) {
       start -= KELVIN.size();

@@ -201,10 +201,15 @@ class PrefixFinder {
       }
       if (fold) {
         // Forwards first: words that share the letters before their anchor
-        // ("http" of each URL) mostly part after it.
-        std::size_t rest = folded_word_at(text, at, spelled.substr(anchor));
+        // ("http" of each URL) mostly part after it. A side its probe
+        // covers is spelled already.
+        std::size_t rest = after_anchor.size + 1 == spelled.size() - anchor
+                               ? spelled.size() - anchor
+                               : folded_word_at(text, at, spelled.substr(anchor));
         if (rest == 0) return std::string_view::npos;
-        start = folded_word_ending_at(text, pos, at, spelled.substr(0, anchor));
+        start = before_anchor.size == anchor
+                    ? at - anchor
+                    : folded_word_ending_at(text, pos, at, spelled.substr(0, anchor));
         if (start == std::string_view::npos) return std::string_view::npos;
         body_start = at + rest;
       } else {

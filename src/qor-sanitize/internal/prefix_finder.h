@@ -22,8 +22,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -141,6 +143,51 @@ class PrefixFinder {
     }
   };
 
+  // The probes of a word read as one word of the text around the anchor,
+  // so that most words of a crowded slot are turned down by one compare:
+  // all the bytes after the anchor that the probe holds, and as many
+  // before it as the word has room for.
+  struct Window {
+    static constexpr std::size_t SIZE = 8;
+
+    std::uint64_t bytes = 0;
+    std::uint64_t case_bits = 0;
+    std::uint64_t mask = 0;
+    std::size_t before = 0;  // bytes before the anchor, all of them probed
+
+    // Whether the text holds the whole window around the anchor at `at`.
+    bool fits(std::string_view text, std::size_t at) const {
+      return at >= before && text.size() - at >= SIZE - before;
+    }
+
+    // Whether the bytes around the anchor at `at`, which fit, are the
+    // probes' as far as the window reaches.
+    bool matches(std::string_view text, std::size_t at) const {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + at - before, sizeof word);
+      return ((word | case_bits) & mask) == bytes;
+    }
+
+    static constexpr Window of(const Probe& after, const Probe& before) {
+      static_assert(Probe::MAX_BYTES < SIZE);
+      Window window;
+      window.before = std::min(before.size, SIZE - 1 - after.size);
+      auto put = [&window](std::size_t i, char byte, char case_bit) {
+        std::size_t shift = 8 * (std::endian::native == std::endian::little ? i : SIZE - 1 - i);
+        window.bytes |= std::uint64_t{static_cast<unsigned char>(byte)} << shift;
+        window.case_bits |= std::uint64_t{static_cast<unsigned char>(case_bit)} << shift;
+        window.mask |= std::uint64_t{0xFF} << shift;
+      };
+      for (std::size_t k = 0; k < after.size; ++k) {
+        put(window.before + 1 + k, after.bytes[k], after.case_bits[k]);
+      }
+      for (std::size_t k = 0; k < window.before; ++k) {
+        put(window.before - 1 - k, before.bytes[k], before.case_bits[k]);
+      }
+      return window;
+    }
+  };
+
   // One element of what follows a word: a character or a class, taken
   // `min` to `max` times.
   struct Step {
@@ -166,6 +213,7 @@ class PrefixFinder {
     bool spelled_as_previous = false;
     Probe after_anchor;
     Probe before_anchor;
+    Window window;
     // The body's leading elements. Each but the last is followed by what
     // cannot begin with a character it takes, so its run ends where every
     // match ends it; so is the last when `next_known`, else it is checked
@@ -196,18 +244,20 @@ class PrefixFinder {
       if (at < pos + anchor) return std::string_view::npos;
       // Most words of a crowded slot part from the text within a few bytes
       // of the anchor.
-      if (!after_anchor.matches(text, at, true) || !before_anchor.matches(text, at, false)) {
+      if (window.fits(text, at) ? !window.matches(text, at)
+                                 : !after_anchor.matches(text, at, true) ||
+                                       !before_anchor.matches(text, at, false)) {
         return std::string_view::npos;
       }
       if (fold) {
         // Forwards first: words that share the letters before their anchor
         // ("http" of each URL) mostly part after it. A side its probe
-        // covers is spelled already.
+        // covers whole is spelled already.
         std::size_t rest = after_anchor.size + 1 == spelled.size() - anchor
                                ? spelled.size() - anchor
                                : folded_word_at(text, at, spelled.substr(anchor));
         if (rest == 0) return std::string_view::npos;
-        start = before_anchor.size == anchor
+        start = window.before == anchor
                     ? at - anchor
                     : folded_word_ending_at(text, pos, at, spelled.substr(0, anchor));
         if (start == std::string_view::npos) return std::string_view::npos;
@@ -442,6 +492,7 @@ class PrefixFinder {
     for (Entry& entry : unsorted) {
       entry.after_anchor = probe(entry, true);
       entry.before_anchor = probe(entry, false);
+      entry.window = Window::of(entry.after_anchor, entry.before_anchor);
       if (rank(entry.word.view()[entry.anchor], entry.fold) == NEVER) complete_ = false;
       // In bytes of the text: a folding letter takes up to three.
       std::size_t reach = entry.fold ? 3 * entry.anchor : entry.anchor;

@@ -1,6 +1,7 @@
 #include "qor-text/unicode_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -31,6 +32,16 @@ const unsigned char* skip_ascii_words(const unsigned char* p, const unsigned cha
   }
   return p;
 }
+
+// The ASCII members of White_Space, looked up in one step: the finders ask
+// before and after every separator.
+constexpr std::array<bool, 0x80> ascii_white_space() {
+  std::array<bool, 0x80> members{};
+  for (char32_t c = 0; c < members.size(); ++c) members[c] = is_white_space(c);
+  return members;
+}
+
+constexpr std::array<bool, 0x80> ASCII_WHITE_SPACE = ascii_white_space();
 
 // Whether the character of `length` bytes at `pos` is well-formed white
 // space: in text that is not UTF-8, stray bytes must not pass for part of it.
@@ -155,7 +166,7 @@ bool is_word_boundary(std::string_view text, std::size_t pos) {
 std::size_t white_space_at(std::string_view text, std::size_t pos) {
   if (pos >= text.size() || is_continuation(text[pos])) return 0;
   auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x80) return is_white_space(lead) ? 1 : 0;
+  if (lead < 0x80) return ASCII_WHITE_SPACE[lead] ? 1 : 0;
   std::size_t length = utf8::char_length_at(text, pos);
   return is_white_space_char(text, pos, length) ? length : 0;
 }
@@ -163,7 +174,7 @@ std::size_t white_space_at(std::string_view text, std::size_t pos) {
 std::size_t white_space_before(std::string_view text, std::size_t end) {
   if (end == 0 || end > text.size()) return 0;
   auto last = static_cast<unsigned char>(text[end - 1]);
-  if (last < 0x80) return is_white_space(last) ? 1 : 0;
+  if (last < 0x80) return ASCII_WHITE_SPACE[last] ? 1 : 0;
   std::size_t start = utf8::previous_char_start(text, end);
   if (start + utf8::char_length_at(text, start) != end) return 0;
   return is_white_space_char(text, start, end - start) ? end - start : 0;
@@ -199,33 +210,57 @@ HeldBytes::HeldBytes(std::string_view text) {
   }
 }
 
-std::size_t ByteSet::find_in(std::string_view text, std::size_t pos) const {
 #ifdef __SSE2__
-  __m128i wanted[std::tuple_size_v<decltype(few_)>];
-  for (std::size_t i = 0; i < few_count_; ++i) wanted[i] = _mm_set1_epi8(few_[i][0]);
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i del = _mm_set1_epi8(0x7F);
+namespace {
+
+// The first byte of `set` in the whole blocks of sixteen bytes from `pos`,
+// where `candidates` marks the bytes of a block that may be in it; npos
+// when there is none, with `pos` left after the blocks.
+template <typename Candidates>
+std::size_t find_in_blocks(const ByteSet& set, std::string_view text, std::size_t& pos,
+                           Candidates candidates) {
   for (; pos + 16 <= text.size(); pos += 16) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
-    int mask;
-    if (few_count_ != 0) {
+    for (int mask = _mm_movemask_epi8(candidates(block)); mask != 0; mask &= mask - 1) {
+      std::size_t at = pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      if (set.contains(text[at])) return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+#endif
+
+std::size_t ByteSet::find_in(std::string_view text, std::size_t pos) const {
+#ifdef __SSE2__
+  std::size_t found = std::string_view::npos;
+  if (few_count_ == 1 || few_count_ == 2) {
+    // The sets of most finders, whose bytes stay in registers: a finder
+    // that stops at every separator spreads them at every call.
+    const __m128i first = _mm_set1_epi8(few_[0][0]);
+    const __m128i last = _mm_set1_epi8(few_[few_count_ - 1][0]);
+    found = find_in_blocks(*this, text, pos, [&](__m128i block) {
+      return _mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, last));
+    });
+  } else if (few_count_ != 0) {
+    __m128i wanted[std::tuple_size_v<decltype(few_)>];
+    for (std::size_t i = 0; i < few_count_; ++i) wanted[i] = _mm_set1_epi8(few_[i][0]);
+    found = find_in_blocks(*this, text, pos, [&](__m128i block) {
       __m128i hits = _mm_cmpeq_epi8(block, wanted[0]);
       for (std::size_t i = 1; i < few_count_; ++i) {
         hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, wanted[i]));
       }
-      mask = _mm_movemask_epi8(hits);
-    } else if (unprintable_only_) {
+      return hits;
+    });
+  } else if (unprintable_only_) {
+    found = find_in_blocks(*this, text, pos, [](__m128i block) {
       // Signed bytes below " " are the controls and every non-ASCII byte.
-      mask = _mm_movemask_epi8(
-          _mm_or_si128(_mm_cmplt_epi8(block, space), _mm_cmpeq_epi8(block, del)));
-    } else {
-      break;
-    }
-    for (; mask != 0; mask &= mask - 1) {
-      std::size_t at = pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-      if (contains(text[at])) return at;
-    }
+      return _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(' ')),
+                          _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)));
+    });
   }
+  if (found != std::string_view::npos) return found;
 #endif
   for (; pos < text.size(); ++pos) {
     if (contains(text[pos])) return pos;

@@ -469,9 +469,10 @@ bool is_pair_name(std::string_view name) {
 // Every name the assignment rules take ends in one of their words;
 // checking the end alone keeps the scan cheap.
 bool may_be_assignment_name(std::string_view name) {
-  std::size_t end = name.find_last_not_of("_-");
-  if (end == NPOS) return false;
-  name = name.substr(0, end + 1);
+  std::size_t end = name.size();
+  while (end > 0 && (name[end - 1] == '_' || name[end - 1] == '-')) --end;
+  if (end == 0) return false;
+  name = name.substr(0, end);
   auto folded_equal = [](char a, char b) { return ascii_lower(a) == b; };
   for (std::uint64_t words = NAME_ENDS_BY_LAST_BYTE[static_cast<unsigned char>(name.back())];
        words != 0; words &= words - 1) {

@@ -79,16 +79,22 @@ class PrefixFinder {
         begin = slot.beside_begin[beside];
         end = slot.beside_begin[beside + 1];
       }
-      std::size_t spelled = NONE;
-      std::size_t body_start = 0;
+      std::size_t body = NONE;
+      std::size_t start = NONE;
+      bool started = false;
       for (std::size_t i = begin; i < end; ++i) {
         const Entry& entry = entries_[index_[i]];
         // Words spelled alike stand together, and are spelled out once.
         if (i == begin || !entry.spelled_as_previous) {
-          spelled = entry.spelled_at(text, pos, at, &body_start);
+          body = entry.body_at(text, pos, at);
+          started = false;
         }
-        if (spelled == NONE || spelled > best || !entry.has_body(text, body_start)) continue;
-        std::size_t start = spelled;
+        if (body == NONE || !entry.has_body(text, body)) continue;
+        if (!started) {
+          start = entry.start_at(text, pos, at);
+          started = true;
+        }
+        if (start == NONE || start > best) continue;
         if (start < best) {
           best = start;
           first_rule = last_rule = entry.rule;
@@ -233,13 +239,12 @@ class PrefixFinder {
              boundary == other.boundary;
     }
 
-    // Where this word starts with its anchor at `at`, not before `pos`, and
-    // where its body starts; npos when it does not.
-    std::size_t spelled_at(std::string_view text, std::size_t pos, std::size_t at,
-                           std::size_t* body) const {
+    // Where the body after this word starts, with its anchor at `at` and
+    // its start not before `pos`: where the word is spelled from its anchor
+    // on, and, unless it folds case, whole and at a word's start. Npos
+    // when it is not.
+    std::size_t body_at(std::string_view text, std::size_t pos, std::size_t at) const {
       std::string_view spelled = word.view();
-      std::size_t start;
-      std::size_t body_start;
       // Each letter before the anchor takes a byte at least.
       if (at < pos + anchor) return std::string_view::npos;
       // Most words of a crowded slot part from the text within a few bytes
@@ -250,29 +255,35 @@ class PrefixFinder {
         return std::string_view::npos;
       }
       if (fold) {
-        // Forwards first: words that share the letters before their anchor
-        // ("http" of each URL) mostly part after it. A side its probe
-        // covers whole is spelled already.
+        // A side its probe covers whole is spelled already.
         std::size_t rest = after_anchor.size + 1 == spelled.size() - anchor
                                ? spelled.size() - anchor
                                : folded_word_at(text, at, spelled.substr(anchor));
-        if (rest == 0) return std::string_view::npos;
-        start = window.before == anchor
-                    ? at - anchor
-                    : folded_word_ending_at(text, pos, at, spelled.substr(0, anchor));
-        if (start == std::string_view::npos) return std::string_view::npos;
-        body_start = at + rest;
-      } else {
-        start = at - anchor;
-        // The first byte alone tells most words of a crowded slot apart,
-        // without a call to compare the rest.
-        if (text[start] != spelled[0] || text.substr(start, spelled.size()) != spelled) {
-          return std::string_view::npos;
-        }
-        body_start = start + spelled.size();
+        return rest == 0 ? std::string_view::npos : at + rest;
       }
-      if (boundary && !is_word_boundary(text, start)) return std::string_view::npos;
-      *body = body_start;
+      std::size_t start = at - anchor;
+      // The first byte alone tells most words of a crowded slot apart,
+      // without a call to compare the rest.
+      if (text[start] != spelled[0] || text.substr(start, spelled.size()) != spelled ||
+          (boundary && !is_word_boundary(text, start))) {
+        return std::string_view::npos;
+      }
+      return start + spelled.size();
+    }
+
+    // Where this word starts, with its anchor at `at` where `body_at` found
+    // it: a word that folds case is spelled back from its anchor, and its
+    // start checked, only where a body follows it, since words that share
+    // the letters before their anchor ("http" of each URL) mostly part
+    // after it. Npos when it does not start there.
+    std::size_t start_at(std::string_view text, std::size_t pos, std::size_t at) const {
+      if (!fold) return at - anchor;
+      std::size_t start = window.before == anchor
+                              ? at - anchor
+                              : folded_word_ending_at(text, pos, at, word.view().substr(0, anchor));
+      if (start == std::string_view::npos || (boundary && !is_word_boundary(text, start))) {
+        return std::string_view::npos;
+      }
       return start;
     }
 

@@ -149,10 +149,10 @@ class PrefixFinder {
     }
   };
 
-  // The probes of a word read as one word of the text around the anchor,
-  // so that most words of a crowded slot are turned down by one compare:
-  // all the bytes after the anchor that the probe holds, and as many
-  // before it as the word has room for.
+  // The probes of a word read as one machine word of the text around the
+  // anchor, so that most words of a crowded slot are turned down by one
+  // compare: every byte of the probe after the anchor, and as many of the
+  // probe before it as the window has room for.
   struct Window {
     static constexpr std::size_t SIZE = 8;
 

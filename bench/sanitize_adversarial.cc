@@ -125,9 +125,9 @@ struct Figures {
 
   double growth() const { return large / std::max(small, 1e-9); }
   double over_reference() const { return large / std::max(reference, 1e-9); }
-  bool meets_goals() const {
-    return growth() <= MAX_GROWTH && over_reference() <= MAX_OVER_REFERENCE;
-  }
+  bool is_linear() const { return growth() <= MAX_GROWTH; }
+  bool is_not_slower() const { return over_reference() <= MAX_OVER_REFERENCE; }
+  bool meets_goals() const { return is_linear() && is_not_slower(); }
 
   // The fastest of each timing of this round and `other`.
   void keep_fastest(const Figures& other) {
@@ -176,7 +176,6 @@ void print_worst(std::vector<Figures> rows, const char* title, Key key) {
   for (std::size_t i = 0; i < rows.size() && i < 10; ++i) print_row(rows[i]);
 }
 
-
 // How many runs meet each goal.
 struct Tally {
   std::size_t linear = 0;
@@ -186,8 +185,8 @@ struct Tally {
 Tally tally(const std::vector<Figures>& rows) {
   Tally counts;
   for (const Figures& f : rows) {
-    counts.linear += f.growth() <= MAX_GROWTH ? 1 : 0;
-    counts.not_slower += f.over_reference() <= MAX_OVER_REFERENCE ? 1 : 0;
+    counts.linear += f.is_linear() ? 1 : 0;
+    counts.not_slower += f.is_not_slower() ? 1 : 0;
   }
   return counts;
 }
@@ -248,8 +247,7 @@ int main(int argc, char** argv) {
     return rows;
   };
   Tally first = tally(rows_of());
-  int rounds = 1;
-  for (; rounds < options.rounds; ++rounds) {
+  for (int round = 2; round <= options.rounds; ++round) {
     std::size_t again = 0;
     for (Measured& m : all) {
       if (m.by_profile[0].meets_goals() && m.by_profile[1].meets_goals()) continue;
@@ -257,7 +255,7 @@ int main(int argc, char** argv) {
       ++again;
     }
     if (again == 0) break;
-    std::printf("round %d: %zu families timed again\n", rounds + 1, again);
+    std::printf("round %d: %zu families timed again\n", round, again);
   }
   std::vector<Figures> rows = rows_of();
   Tally last = tally(rows);

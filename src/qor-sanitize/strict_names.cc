@@ -23,16 +23,6 @@ bool is_one_of(std::string_view word, std::span<const std::string_view> words) {
                      [word](std::string_view w) { return equals_folded(word, w); });
 }
 
-// Whether a camel-case word starts at `i`: an upper-case letter after a
-// lower-case one or a digit ("secretKey", "oauth2Token"), or the last of a
-// run of capitals before a lower-case letter ("AWSSecret").
-bool starts_camel_hump(std::string_view name, std::size_t i) {
-  if (i == 0 || !is_upper(name[i])) return false;
-  char before = name[i - 1];
-  return is_lower(before) || is_digit(before) ||
-         (is_upper(before) && i + 1 < name.size() && is_lower(name[i + 1]));
-}
-
 bool all_of(std::string_view text, bool (*predicate)(char)) {
   return std::all_of(text.begin(), text.end(), predicate);
 }

@@ -154,45 +154,16 @@ const VendorRow* row_of(std::string_view lower) {
   return nullptr;
 }
 
-// What a character is to the words of a name, looked up in one step, as
-// every name before a separator is read.
-enum CharKind : std::uint8_t { SEPARATOR, LOWER, DIGIT, UPPER };
-
-constexpr std::array<CharKind, 256> char_kinds() {
-  std::array<CharKind, 256> kinds{};
-  for (int c = 0; c < 256; ++c) {
-    kinds[c] = is_ascii_lower(c)   ? LOWER
-               : is_ascii_digit(c) ? DIGIT
-               : is_ascii_upper(c) ? UPPER
-                                   : SEPARATOR;
-  }
-  return kinds;
-}
-
-constexpr std::array<CharKind, 256> CHAR_KINDS = char_kinds();
-
-CharKind kind_at(std::string_view name, std::size_t i) {
-  return i < name.size() ? CHAR_KINDS[static_cast<unsigned char>(name[i])] : SEPARATOR;
-}
-
-// Whether the letter at `i` starts a word of a name in camel case:
-// "Key" in "apiKey", "Key" in "APIKey".
-bool is_hump(std::string_view name, std::size_t i, CharKind before) {
-  return kind_at(name, i) == UPPER && before != SEPARATOR &&
-         (before != UPPER || kind_at(name, i + 1) == LOWER);
-}
-
-// Calls `visit` on each word of a name, split as strict_names.h splits
-// names, until it returns true.
+// Calls `visit` on each word of a name, until it returns true: the runs of
+// letters and digits, split at camel-case humps as strict_names.h splits
+// them.
 template <typename Visit>
 bool any_word(std::string_view name, Visit visit) {
   std::size_t start = 0;
-  CharKind before = SEPARATOR;
   for (std::size_t i = 0; i <= name.size(); ++i) {
-    CharKind kind = kind_at(name, i);
-    bool hump = is_hump(name, i, before);
-    before = kind;
-    if (kind != SEPARATOR && !hump) continue;
+    bool separator = i == name.size() || !is_ascii_alnum(name[i]);
+    bool hump = starts_camel_hump(name, i);
+    if (!separator && !hump) continue;
     if (i > start && visit(name.substr(start, i - start))) return true;
     start = hump ? i : i + 1;
   }

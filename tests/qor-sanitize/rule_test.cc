@@ -1,9 +1,10 @@
 // A rule reads the groups of an anchored match part by part when its
 // pattern is a concatenation of parts: each part's own match, from where the
 // last one ended. That must give the very groups RE2 reports for the whole
-// pattern, also where an earlier part's first choice leaves a later one
-// nothing to match and another choice does, one part back or more. Each pattern is held, at every
-// start in many texts, anchored and searching, against RE2 searching it.
+// pattern, also where an earlier part's first choice, one part back or
+// more, leaves a later one nothing to match and another choice does. Each
+// pattern is held, at every start in many texts, anchored and searching,
+// against RE2 searching it.
 
 #include "qor-sanitize/internal/rule.h"
 

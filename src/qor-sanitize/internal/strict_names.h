@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "qor-base/lifetime_bound.h"
+#include "qor-text/unicode_text.h"
 
 namespace qor {
 
@@ -41,6 +42,17 @@ inline constexpr std::array<std::string_view, 5> HANDLE_QUALIFIERS = {
     "progress", "page", "next", "continuation", "cancellation"};
 
 bool is_strict_secret_name(std::string_view name);
+
+// Whether a camel-case word of a name starts at `i`: an upper-case letter
+// after a lower-case one or a digit ("secretKey", "oauth2Token"), or the
+// last of a run of capitals before a lower-case letter ("AWSSecret").
+// Inline: the vendor names are read at every separator.
+inline bool starts_camel_hump(std::string_view name, std::size_t i) {
+  if (i == 0 || i >= name.size() || !is_ascii_upper(name[i])) return false;
+  char before = name[i - 1];
+  return is_ascii_lower(before) || is_ascii_digit(before) ||
+         (is_ascii_upper(before) && i + 1 < name.size() && is_ascii_lower(name[i + 1]));
+}
 
 // Whether a value, without its quotes, stands for a secret rather than being
 // one: empty, a variable or template reference ("$X", "${X}", "{{ x }}",

@@ -12,10 +12,10 @@ constexpr std::string_view CONVERTED_PNG_START = "\xC2\x89PNG";
 constexpr std::string_view CONVERTED_JPEG_START = "\xC3\xBF\xC3\x98\xC3\xBF";
 constexpr std::string_view DATA_IMAGE_URL = "data:image/";
 
-std::filesystem::path config_base(const Settings& settings) {
-  if (settings.xdg_config_home) return platform_path(*settings.xdg_config_home);
-  if (settings.home) return join_path(platform_path(*settings.home), ".config");
-  return join_path(".", ".config");
+PlatformPath config_base(const Settings& settings) {
+  if (settings.xdg_config_home) return PlatformPath(*settings.xdg_config_home);
+  if (settings.home) return join_path(PlatformPath(*settings.home), ".config");
+  return join_path(PlatformPath("."), ".config");
 }
 
 bool looks_like_image(std::string_view text) {
@@ -26,7 +26,7 @@ bool looks_like_image(std::string_view text) {
 
 // Vets the bytes of a memory file in the order that decides which message a
 // file with several faults gets.
-OrError<std::optional<std::string>> vet_memory_text(const std::filesystem::path& path,
+OrError<std::optional<std::string>> vet_memory_text(const PlatformPath& path,
                                                     const std::string& bytes,
                                                     RedactionProfile profile) {
   if (bytes.size() > MEMORY_FILE_LIMIT) {
@@ -47,12 +47,12 @@ OrError<std::optional<std::string>> vet_memory_text(const std::filesystem::path&
 
 namespace internal {
 
-std::filesystem::path memory_dir(const Settings& settings) {
-  if (settings.memory_dir) return platform_path(*settings.memory_dir);
+PlatformPath memory_dir(const Settings& settings) {
+  if (settings.memory_dir) return PlatformPath(*settings.memory_dir);
   return join_path(join_path(config_base(settings), "qor"), "memory");
 }
 
-OrError<std::optional<std::string>> read_memory_file(const std::filesystem::path& path,
+OrError<std::optional<std::string>> read_memory_file(const PlatformPath& path,
                                                      RedactionProfile profile) {
   if (!regular_file_exists(path)) return std::nullopt;
   // One byte past the limit is enough to refuse an oversized file.

@@ -54,22 +54,22 @@ OrError<ActiveSkill> load_embedded(const SkillChoice& choice) {
   });
 }
 
-OrError<SkillReference> load_directory_reference(const std::filesystem::path& skill_dir,
+OrError<SkillReference> load_directory_reference(const PlatformPath& skill_dir,
                                                  const std::string& name,
                                                  RedactionProfile profile) {
   if (auto valid = internal::validate_reference_name(name); !valid) {
     return std::move(valid).error();
   }
-  std::filesystem::path path = join_path(join_path(skill_dir, "references"), name);
+  PlatformPath path = join_path(join_path(skill_dir, "references"), name);
   if (!regular_file_exists(path)) return reference_not_found(name);
   return internal::read_skill_file(path, profile).transform(
       [&name](std::string text) { return SkillReference{name, std::move(text)}; });
 }
 
-OrError<ActiveSkill> load_from_directory(const std::filesystem::path& skills_dir,
+OrError<ActiveSkill> load_from_directory(const PlatformPath& skills_dir,
                                          const SkillChoice& choice) {
-  std::filesystem::path skill_dir = join_path(skills_dir, choice.id);
-  std::filesystem::path document = join_path(skill_dir, "SKILL.md");
+  PlatformPath skill_dir = join_path(skills_dir, choice.id);
+  PlatformPath document = join_path(skill_dir, "SKILL.md");
   if (!regular_file_exists(document)) return skill_not_found(choice.id);
   auto body = internal::read_skill_file(document, choice.profile);
   if (!body) return std::move(body).error();
@@ -91,7 +91,7 @@ OrError<std::optional<ActiveSkill>> load_active_skill(const Settings& settings) 
     return std::move(valid).error();
   }
   OrError<ActiveSkill> skill = settings.skills_dir
-                                   ? load_from_directory(platform_path(*settings.skills_dir), choice)
+                                   ? load_from_directory(PlatformPath(*settings.skills_dir), choice)
                                    : load_embedded(choice);
   return std::move(skill).transform(
       [](ActiveSkill active) { return std::optional(std::move(active)); });
@@ -125,7 +125,7 @@ OrError<SkillReference> embedded_reference(std::string_view name, RedactionProfi
       [name](std::string text) { return SkillReference{std::string(name), std::move(text)}; });
 }
 
-OrError<std::string> read_skill_file(const std::filesystem::path& path,
+OrError<std::string> read_skill_file(const PlatformPath& path,
                                      RedactionProfile profile) {
   return read_regular_file_prefix(path, SKILL_FILE_LIMIT + 1)
       .and_then([profile](std::optional<std::string> bytes) -> OrError<std::string> {

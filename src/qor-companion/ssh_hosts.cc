@@ -140,7 +140,7 @@ std::string host_inventory(const Settings& settings) {
   if (!path) return "";
   internal::HostScanner scanner;
   OrError<FileRead> read = read_regular_file(
-      platform_path(*path), [&scanner](std::string_view piece) { return scanner.feed(piece); });
+      PlatformPath(*path), [&scanner](std::string_view piece) { return scanner.feed(piece); });
   if (!read || *read != FileRead::READ) return "";
   std::optional<std::vector<std::string>> aliases = scanner.finish();
   if (!aliases) return "";

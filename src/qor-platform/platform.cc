@@ -1,23 +1,28 @@
-// The platform services that the standard library already makes portable.
+// The platform services that every system shares.
 #include <limits>
-#include <system_error>
+#include <utility>
 
 #include "qor-platform/platform.h"
 #include "qor-platform/internal/platform_internal.h"
 
 namespace qor {
 
-std::filesystem::path join_path(const std::filesystem::path& base, std::string_view component) {
-  return base / platform_path(component);
+PlatformPath join_path(const PlatformPath& base, std::string_view component) {
+  std::string joined = base.raw();
+  if (!joined.empty() && !internal::ends_before_component(joined)) {
+    joined += internal::PATH_SEPARATOR;
+  }
+  joined += component;
+  return PlatformPath(std::move(joined));
 }
 
-OrError<FileRead> read_regular_file(const std::filesystem::path& path,
+OrError<FileRead> read_regular_file(const PlatformPath& path,
                                     const FilePieceSink& sink) {
   return internal::read_regular(path, std::numeric_limits<std::size_t>::max(), sink);
 }
 
 OrError<std::optional<std::string>> read_regular_file_prefix(
-    const std::filesystem::path& path, std::size_t max_bytes) {
+    const PlatformPath& path, std::size_t max_bytes) {
   std::string bytes;
   auto append = [&bytes](std::string_view piece) {
     bytes += piece;
@@ -28,14 +33,6 @@ OrError<std::optional<std::string>> read_regular_file_prefix(
         if (read == FileRead::NOT_A_REGULAR_FILE) return std::nullopt;
         return std::move(bytes);
       });
-}
-
-OrError<void> create_directory_with_parents(const std::filesystem::path& path) {
-  if (path.empty()) return {};
-  std::error_code error;
-  std::filesystem::create_directories(path, error);
-  if (error) return ErrorMessage{error.message()};
-  return {};
 }
 
 }  // namespace qor

@@ -17,12 +17,12 @@
 #define QOR_PLATFORM_PLATFORM_H_
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qor-base/or_error.h"
@@ -56,16 +56,32 @@ std::vector<std::optional<std::string>> read_environment(
 
 // --- Paths.
 
-// The path that a raw platform string names.
-std::filesystem::path platform_path(std::string_view raw);
+// A path by the raw platform string that names it. Paths are held as those
+// bytes rather than as std::filesystem::path, which not every standard
+// library provides; each system's implementation converts them where it
+// hands them to the system.
+class PlatformPath {
+ public:
+  PlatformPath() = default;
+  explicit PlatformPath(std::string raw) : raw_(std::move(raw)) {}
+  explicit PlatformPath(std::string_view raw) : raw_(raw) {}
+  explicit PlatformPath(const char* raw) : raw_(raw) {}
+
+  const std::string& raw() const { return raw_; }
+  bool empty() const { return raw_.empty(); }
+
+ private:
+  std::string raw_;
+};
 
 // `base` with `component` appended after the platform's separator, "/" or
-// "\"; the component is UTF-8.
-std::filesystem::path join_path(const std::filesystem::path& base, std::string_view component);
+// "\", unless `base` is empty or already ends where a component may start;
+// the component is UTF-8 and relative.
+PlatformPath join_path(const PlatformPath& base, std::string_view component);
 
 // The path as the platform displays it in texts: its bytes on POSIX, its
 // UTF-8 on Windows (a lone surrogate shown as U+FFFD).
-std::string display_path(const std::filesystem::path& path);
+std::string display_path(const PlatformPath& path);
 
 // --- Files.
 //
@@ -80,7 +96,7 @@ std::string display_path(const std::filesystem::path& path);
 
 // True when the path, with links followed, is a regular file; any failure to
 // find out counts as false.
-bool regular_file_exists(const std::filesystem::path& path);
+bool regular_file_exists(const PlatformPath& path);
 
 // Whether a read found a regular file to read.
 enum class FileRead { READ, NOT_A_REGULAR_FILE };
@@ -91,18 +107,18 @@ using FilePieceSink = std::function<bool(std::string_view piece)>;
 // Hands the regular file at `path` to `sink` in pieces from its start, until
 // the end or until `sink` declines, so that reading costs memory for one
 // piece only.
-OrError<FileRead> read_regular_file(const std::filesystem::path& path,
+OrError<FileRead> read_regular_file(const PlatformPath& path,
                                     const FilePieceSink& sink);
 
 // The first `max_bytes` bytes of the regular file at `path`, or all of it
 // when it is shorter; nothing past them is read. Nothing when the path is
 // not a regular file.
 OrError<std::optional<std::string>> read_regular_file_prefix(
-    const std::filesystem::path& path, std::size_t max_bytes);
+    const PlatformPath& path, std::size_t max_bytes);
 
 // Creates the directory and every missing parent. An existing directory, and
 // the empty path, succeed without any action.
-OrError<void> create_directory_with_parents(const std::filesystem::path& path);
+OrError<void> create_directory_with_parents(const PlatformPath& path);
 
 // --- Memory.
 

@@ -70,6 +70,16 @@ OrError<void> read_pieces(int fd, std::size_t max_bytes, const FilePieceSink& si
   return {};
 }
 
+// Whether `path` names a directory; leaves errno as the failed call that
+// asked before it was.
+bool is_directory(const std::string& path) {
+  int error = errno;
+  struct stat status;
+  bool directory = ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  errno = error;
+  return directory;
+}
+
 bool names_nothing(int error) { return error == ENOENT || error == ENOTDIR; }
 
 // The bytes that the names start with. Most entries of an environment start
@@ -136,22 +146,37 @@ std::vector<std::optional<std::string>> read_environment(
   return values;
 }
 
-std::filesystem::path platform_path(std::string_view raw) { return std::filesystem::path(raw); }
+std::string display_path(const PlatformPath& path) { return path.raw(); }
 
-std::string display_path(const std::filesystem::path& path) { return path.native(); }
-
-bool regular_file_exists(const std::filesystem::path& path) {
+bool regular_file_exists(const PlatformPath& path) {
   struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  return ::stat(path.raw().c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+OrError<void> create_directory_with_parents(const PlatformPath& path) {
+  const std::string& raw = path.raw();
+  // Each leading part in turn, the whole path last; a part that exists
+  // already may refuse creation for other reasons than that it exists.
+  for (std::size_t end = raw.find('/', 1);; end = raw.find('/', end + 1)) {
+    std::string part = raw.substr(0, end);
+    if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && !is_directory(part)) {
+      return system_error_text(errno);
+    }
+    if (end == std::string::npos) return {};
+  }
 }
 
 namespace internal {
 
-OrError<FileRead> read_regular(const std::filesystem::path& path, std::size_t max_bytes,
+const char PATH_SEPARATOR = '/';
+
+bool ends_before_component(std::string_view path) { return path.ends_with('/'); }
+
+OrError<FileRead> read_regular(const PlatformPath& path, std::size_t max_bytes,
                                const FilePieceSink& sink) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = ::open(path.raw().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0 && names_nothing(errno)) return FileRead::NOT_A_REGULAR_FILE;
   if (fd < 0) return system_error_text(errno);

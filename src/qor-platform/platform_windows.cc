@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <system_error>
 
 #include "qor-platform/platform.h"
@@ -110,8 +111,8 @@ bool same_variable_name(std::wstring_view a, std::wstring_view b) {
 
 // Opens a path for reading without waiting: a named pipe without a free
 // instance fails at once instead of waiting, and nothing is read here.
-HANDLE open_for_reading(const std::filesystem::path& path, DWORD access) {
-  return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+HANDLE open_for_reading(const PlatformPath& path, DWORD access) {
+  return ::CreateFileW(to_utf16(path.raw()).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -204,22 +205,33 @@ std::vector<std::optional<std::string>> read_environment(
   return values;
 }
 
-std::filesystem::path platform_path(std::string_view raw) {
-  return std::filesystem::path(to_utf16(raw));
+std::string display_path(const PlatformPath& path) {
+  return from_utf16(to_utf16(path.raw()), true);
 }
 
-std::string display_path(const std::filesystem::path& path) {
-  return from_utf16(path.native(), true);
-}
-
-bool regular_file_exists(const std::filesystem::path& path) {
+bool regular_file_exists(const PlatformPath& path) {
   ScopedHandle file(open_for_reading(path, 0));
   return file.valid() && regular_file_size(file.get()).has_value();
 }
 
+OrError<void> create_directory_with_parents(const PlatformPath& path) {
+  if (path.empty()) return {};
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(to_utf16(path.raw())), error);
+  if (error) return ErrorMessage{error.message()};
+  return {};
+}
+
 namespace internal {
 
-OrError<FileRead> read_regular(const std::filesystem::path& path, std::size_t max_bytes,
+const char PATH_SEPARATOR = '\\';
+
+bool ends_before_component(std::string_view path) {
+  bool drive_alone = path.size() == 2 && path[1] == ':';
+  return drive_alone || path.ends_with('\\') || path.ends_with('/');
+}
+
+OrError<FileRead> read_regular(const PlatformPath& path, std::size_t max_bytes,
                                const FilePieceSink& sink) {
   ScopedHandle file(open_for_reading(path, GENERIC_READ));
   if (!file.valid()) {

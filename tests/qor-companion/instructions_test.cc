@@ -22,14 +22,14 @@ struct MemoryCase {
 
 TEST(RenderMemory, AddsAHeadingPerFileAndKeepsTextsAsTheyAre) {
   const MemoryCase cases[] = {
-      {"memory off", {"/m", false, "p", "v"}, ""},
-      {"no file", {"/m", true, std::nullopt, std::nullopt}, ""},
-      {"empty profile", {"/m", true, "", std::nullopt}, "# PROFILE.md\n\n\n"},
-      {"profile only", {"/m", true, "likes tea\n", std::nullopt},
+      {"memory off", {PlatformPath("/m"), false, "p", "v"}, ""},
+      {"no file", {PlatformPath("/m"), true, std::nullopt, std::nullopt}, ""},
+      {"empty profile", {PlatformPath("/m"), true, "", std::nullopt}, "# PROFILE.md\n\n\n"},
+      {"profile only", {PlatformPath("/m"), true, "likes tea\n", std::nullopt},
        "# PROFILE.md\n\nlikes tea\n\n"},
-      {"volatile only", {"/m", true, std::nullopt, "today"},
+      {"volatile only", {PlatformPath("/m"), true, std::nullopt, "today"},
        "\n# VOLATILE.md\n\ntoday\n"},
-      {"both, untrimmed", {"/m", true, "  p  ", "\nv\n"},
+      {"both, untrimmed", {PlatformPath("/m"), true, "  p  ", "\nv\n"},
        "# PROFILE.md\n\n  p  \n\n# VOLATILE.md\n\n\nv\n\n"},
   };
   for (const MemoryCase& c : cases) {

@@ -14,10 +14,13 @@
 #include <string>
 #include <thread>
 
+#include "platform_path_of.h"
 #include "temp_dir.h"
 
 namespace qor {
 namespace {
+
+using testing::platform_path_of;
 
 constexpr RedactionProfile DEFAULT_PROFILE = RedactionProfile::DEFAULT;
 
@@ -26,7 +29,7 @@ using Outcome = OrError<std::optional<std::string>>;
 class MemoryFileTest : public ::testing::Test {
  protected:
   Outcome read(const std::string& bytes) {
-    return internal::read_memory_file(dir_.write("PROFILE.md", bytes), DEFAULT_PROFILE);
+    return internal::read_memory_file(platform_path_of(dir_.write("PROFILE.md", bytes)), DEFAULT_PROFILE);
   }
   std::string error(const std::string& bytes) {
     Outcome outcome = read(bytes);
@@ -43,13 +46,13 @@ class MemoryFileTest : public ::testing::Test {
 
 TEST_F(MemoryFileTest, AnythingButARegularFileIsAbsent) {
   namespace fs = std::filesystem;
-  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "PROFILE.md", DEFAULT_PROFILE), std::nullopt);
+  EXPECT_EQ(*internal::read_memory_file(platform_path_of(dir_.path() / "PROFILE.md"), DEFAULT_PROFILE), std::nullopt);
   fs::create_directory(dir_.path() / "dir.md");
-  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "dir.md", DEFAULT_PROFILE), std::nullopt);
+  EXPECT_EQ(*internal::read_memory_file(platform_path_of(dir_.path() / "dir.md"), DEFAULT_PROFILE), std::nullopt);
   fs::create_symlink(dir_.path() / "nowhere", dir_.path() / "dangling.md");
-  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "dangling.md", DEFAULT_PROFILE),
+  EXPECT_EQ(*internal::read_memory_file(platform_path_of(dir_.path() / "dangling.md"), DEFAULT_PROFILE),
             std::nullopt);
-  EXPECT_EQ(*internal::read_memory_file("", DEFAULT_PROFILE), std::nullopt);
+  EXPECT_EQ(*internal::read_memory_file(PlatformPath(), DEFAULT_PROFILE), std::nullopt);
 }
 
 // Another process swaps PROFILE.md between a text file and a FIFO while the
@@ -70,7 +73,7 @@ TEST_F(MemoryFileTest, AFileSwappedForAFifoIsNeverWaitedFor) {
   });
   int texts = 0, absent = 0;
   for (int i = 0; i < 20000; ++i) {
-    Outcome outcome = internal::read_memory_file(profile, DEFAULT_PROFILE);
+    Outcome outcome = internal::read_memory_file(platform_path_of(profile), DEFAULT_PROFILE);
     if (!outcome) {
       ADD_FAILURE() << outcome.error().text;
     } else if (*outcome) {
@@ -88,7 +91,7 @@ TEST_F(MemoryFileTest, AFileSwappedForAFifoIsNeverWaitedFor) {
 TEST_F(MemoryFileTest, LinksAreFollowed) {
   auto target = dir_.write("target.md", "linked");
   std::filesystem::create_symlink(target, dir_.path() / "link.md");
-  EXPECT_EQ(*internal::read_memory_file(dir_.path() / "link.md", DEFAULT_PROFILE), "linked");
+  EXPECT_EQ(*internal::read_memory_file(platform_path_of(dir_.path() / "link.md"), DEFAULT_PROFILE), "linked");
 }
 
 TEST_F(MemoryFileTest, PlainTextIsAcceptedUpToTheByteLimit) {
@@ -128,9 +131,9 @@ TEST(MemoryDir, TakesTheFirstSetBaseAsItIs) {
   struct Case {
     const char* what;
     Settings settings;
-    fs::path dir;
+    std::string dir;
   } cases[] = {
-      {"nothing set", {}, fs::path(".") / ".config" / "qor" / "memory"},
+      {"nothing set", {}, (fs::path(".") / ".config" / "qor" / "memory").string()},
       {"home", {.home = "/h"}, "/h/.config/qor/memory"},
       {"configuration home before home", {.home = "/h", .xdg_config_home = "/x"},
        "/x/qor/memory"},
@@ -140,7 +143,7 @@ TEST(MemoryDir, TakesTheFirstSetBaseAsItIs) {
        "/m"},
       {"empty memory directory", {.home = "/h", .memory_dir = ""}, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(internal::memory_dir(c.settings), c.dir) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(internal::memory_dir(c.settings).raw(), c.dir) << c.what;
 }
 
 TEST(LoadMemory, OffTouchesNothing) {
@@ -149,7 +152,7 @@ TEST(LoadMemory, OffTouchesNothing) {
   auto off = load_memory({.memory_dir = memory});
   ASSERT_TRUE(off);
   EXPECT_FALSE(off->enabled);
-  EXPECT_EQ(off->dir, memory);
+  EXPECT_EQ(off->dir.raw(), memory);
   EXPECT_FALSE(off->profile);
   EXPECT_FALSE(std::filesystem::exists(memory));
 }

@@ -13,6 +13,7 @@
 
 #include "qor-sanitize/sanitize.h"
 #include "qor-text/unicode_text.h"
+#include "platform_path_of.h"
 #include "temp_dir.h"
 
 namespace qor {
@@ -126,11 +127,11 @@ TEST(DecodeSkillText, BoundsBytesThenChecksUtf8) {
 TEST(ReadSkillFile, ReadsOnlyUpToOneBytePastTheLimit) {
   testing::TempDir dir;
   auto exact = dir.write("exact.md", std::string(SKILL_FILE_LIMIT, 'a'));
-  EXPECT_EQ(read_skill_file(exact, DEFAULT_PROFILE)->size(), SKILL_FILE_LIMIT);
+  EXPECT_EQ(read_skill_file(testing::platform_path_of(exact), DEFAULT_PROFILE)->size(), SKILL_FILE_LIMIT);
   auto huge = dir.write("huge.md", std::string(8 * SKILL_FILE_LIMIT, 'a'));
-  EXPECT_EQ(error_of(read_skill_file(huge, DEFAULT_PROFILE)), "skill file exceeds 65536 bytes");
-  EXPECT_NE(error_of(read_skill_file(dir.path() / "missing.md", DEFAULT_PROFILE)), "");
-  EXPECT_NE(error_of(read_skill_file(dir.path(), DEFAULT_PROFILE)), "");
+  EXPECT_EQ(error_of(read_skill_file(testing::platform_path_of(huge), DEFAULT_PROFILE)), "skill file exceeds 65536 bytes");
+  EXPECT_NE(error_of(read_skill_file(testing::platform_path_of(dir.path() / "missing.md"), DEFAULT_PROFILE)), "");
+  EXPECT_NE(error_of(read_skill_file(testing::platform_path_of(dir.path()), DEFAULT_PROFILE)), "");
 }
 
 // The skill's id and reference name, or the load's error; "" when no skill is
@@ -198,9 +199,9 @@ TEST(ReadSkillFile, RefusesAnythingButARegularFileWithoutBlocking) {
   testing::TempDir dir;
   std::filesystem::path fifo = dir.path() / "SKILL.md";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(error_of(read_skill_file(fifo, DEFAULT_PROFILE)), "not a regular file");
-  EXPECT_EQ(error_of(read_skill_file("/dev/zero", DEFAULT_PROFILE)), "not a regular file");
-  EXPECT_EQ(error_of(read_skill_file("/dev/null", DEFAULT_PROFILE)), "not a regular file");
+  EXPECT_EQ(error_of(read_skill_file(testing::platform_path_of(fifo), DEFAULT_PROFILE)), "not a regular file");
+  EXPECT_EQ(error_of(read_skill_file(PlatformPath("/dev/zero"), DEFAULT_PROFILE)), "not a regular file");
+  EXPECT_EQ(error_of(read_skill_file(PlatformPath("/dev/null"), DEFAULT_PROFILE)), "not a regular file");
 }
 
 }  // namespace

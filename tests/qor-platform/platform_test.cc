@@ -12,6 +12,7 @@
 #include "blocking_pipe.h"
 #include "environment.h"
 #include "temp_dir.h"
+#include "platform_path_of.h"
 #include "test_system.h"
 
 namespace qor {
@@ -28,7 +29,7 @@ struct Pieces {
 
 Pieces read_pieces(const std::filesystem::path& path) {
   Pieces pieces{FileRead::READ, "", 0};
-  pieces.outcome = read_regular_file(path, [&pieces](std::string_view piece) {
+  pieces.outcome = read_regular_file(testing::platform_path_of(path), [&pieces](std::string_view piece) {
     pieces.bytes += piece;
     ++pieces.count;
     return true;
@@ -49,8 +50,7 @@ TEST(ReadRegularFile, AnythingButARegularFileIsNeitherWaitedForNorRead) {
     ASSERT_TRUE(pieces.outcome.has_value()) << path << ": " << pieces.outcome.error().text;
     EXPECT_EQ(*(pieces.outcome), FileRead::NOT_A_REGULAR_FILE) << path;
     EXPECT_EQ(pieces.count, 0) << path;
-    EXPECT_EQ(*read_regular_file_prefix(path, 10),
-              std::nullopt)
+    EXPECT_EQ(*read_regular_file_prefix(testing::platform_path_of(path), 10), std::nullopt)
         << path;
   }
 }
@@ -66,48 +66,53 @@ TEST(ReadRegularFile, HandsOverTheWholeFileInOrderedPieces) {
   EXPECT_GT(pieces.count, 1);
 
   int calls = 0;
-  auto outcome = read_regular_file(path, [&calls](std::string_view) { return ++calls < 2; });
+  auto outcome = read_regular_file(testing::platform_path_of(path), [&calls](std::string_view) { return ++calls < 2; });
   EXPECT_EQ(*(outcome), FileRead::READ);
   EXPECT_EQ(calls, 2);
 }
 
 TEST(ReadRegularFile, APrefixStopsAtTheBoundOrTheEnd) {
   testing::TempDir dir;
-  auto path = dir.write("text", "0123456789");
+  auto path = testing::platform_path_of(dir.write("text", "0123456789"));
   EXPECT_EQ(*read_regular_file_prefix(path, 4), "0123");
   EXPECT_EQ(*read_regular_file_prefix(path, 10), "0123456789");
   EXPECT_EQ(*read_regular_file_prefix(path, 11), "0123456789");
   EXPECT_EQ(*read_regular_file_prefix(path, 0), "");
-  EXPECT_EQ(*(read_regular_file_prefix(dir.write("empty", ""), 5)), "");
+  EXPECT_EQ(*(read_regular_file_prefix(testing::platform_path_of(dir.write("empty", "")), 5)), "");
 }
 
 TEST(RegularFileExists, OnlyARegularFileWithLinksFollowed) {
   testing::TempDir dir;
-  auto file = dir.write("file", "x");
-  EXPECT_TRUE(regular_file_exists(file));
-  EXPECT_FALSE(regular_file_exists(dir.path()));
-  EXPECT_FALSE(regular_file_exists(dir.path() / "missing"));
-  EXPECT_FALSE(regular_file_exists(""));
+  using testing::platform_path_of;
+  EXPECT_TRUE(regular_file_exists(platform_path_of(dir.write("file", "x"))));
+  EXPECT_FALSE(regular_file_exists(platform_path_of(dir.path())));
+  EXPECT_FALSE(regular_file_exists(platform_path_of(dir.path() / "missing")));
+  EXPECT_FALSE(regular_file_exists(PlatformPath()));
 }
 
 TEST(CreateDirectoryWithParents, CreatesEveryMissingParentAndAcceptsWhatExists) {
   testing::TempDir dir;
-  auto nested = join_path(join_path(dir.path(), "a"), "b");
+  auto nested = join_path(join_path(testing::platform_path_of(dir.path()), "a"), "b");
   EXPECT_TRUE(create_directory_with_parents(nested).has_value());
-  EXPECT_TRUE(std::filesystem::is_directory(nested));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a" / "b"));
   EXPECT_TRUE(create_directory_with_parents(nested).has_value());
-  EXPECT_TRUE(create_directory_with_parents("").has_value());
-  auto blocked = join_path(dir.write("file", "x"), "sub");
+  EXPECT_TRUE(create_directory_with_parents(PlatformPath()).has_value());
+  auto blocked = join_path(testing::platform_path_of(dir.write("file", "x")), "sub");
   EXPECT_FALSE(create_directory_with_parents(blocked).has_value());
 }
 
 TEST(Paths, JoinUsesThePlatformSeparatorAndUtf8RoundTrips) {
   const std::string text = "dir-\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80";
-  std::filesystem::path base = platform_path(text);
+  PlatformPath base(text);
   EXPECT_EQ(display_path(base), text);
   std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
   EXPECT_EQ(display_path(join_path(base, "qor")), text + separator + "qor");
-  EXPECT_EQ(display_path(join_path(".", ".config")), "." + separator + ".config");
+  EXPECT_EQ(display_path(join_path(PlatformPath("."), ".config")), "." + separator + ".config");
+  // A path that already ends where a component starts gets no second
+  // separator, and an empty one none at all.
+  EXPECT_EQ(display_path(join_path(PlatformPath("/"), "qor")), "/qor");
+  EXPECT_EQ(display_path(join_path(PlatformPath("a/"), "qor")), "a/qor");
+  EXPECT_EQ(display_path(join_path(PlatformPath(), "qor")), "qor");
 }
 
 TEST(ReadEnvironment, ValuesInTheOrderOfTheNames) {
@@ -134,7 +139,7 @@ TEST(ReadEnvironment, NamesAndValuesAsThePlatformHoldsThem) {
 }
 
 TEST(Paths, ALoneSurrogateIsShownAsTheReplacementCharacterOnWindows) {
-  std::filesystem::path path = platform_path("x\xED\xB0\x80");
+  PlatformPath path("x\xED\xB0\x80");
   EXPECT_EQ(display_path(path), WINDOWS ? "x\xEF\xBF\xBD" : "x\xED\xB0\x80");
 }
 

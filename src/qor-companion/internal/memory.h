@@ -12,19 +12,19 @@
 #define QOR_COMPANION_INTERNAL_MEMORY_H_
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "qor-base/or_error.h"
 #include "qor-companion/settings.h"
+#include "qor-platform/platform.h"
 
 namespace qor {
 
 inline constexpr std::size_t MEMORY_FILE_LIMIT = 32768;
 
 struct MemorySnapshot {
-  std::filesystem::path dir;
+  PlatformPath dir;
   bool enabled = false;
   std::optional<std::string> profile;        // sanitized PROFILE.md
   std::optional<std::string> volatile_text;  // sanitized VOLATILE.md
@@ -36,12 +36,12 @@ namespace internal {
 
 // QOR_MEMORY_DIR unchanged, else the configuration base (XDG_CONFIG_HOME,
 // else HOME/.config, else ./.config) joined with "qor" and "memory".
-std::filesystem::path memory_dir(const Settings& settings);
+PlatformPath memory_dir(const Settings& settings);
 
 // The sanitized text of one memory file, or nothing when the path is not a
 // regular file.
 OrError<std::optional<std::string>> read_memory_file(
-    const std::filesystem::path& path, RedactionProfile profile);
+    const PlatformPath& path, RedactionProfile profile);
 
 }  // namespace internal
 }  // namespace qor

@@ -17,7 +17,6 @@
 #define QOR_COMPANION_INTERNAL_SKILLS_H_
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +24,7 @@
 #include "qor-companion/internal/embedded_skill_pack.h"
 #include "qor-base/or_error.h"
 #include "qor-companion/settings.h"
+#include "qor-platform/platform.h"
 
 namespace qor {
 
@@ -56,7 +56,7 @@ OrError<SkillReference> embedded_reference(
 
 // Reads at most SKILL_FILE_LIMIT + 1 bytes of the file and decodes them.
 // Anything but a regular file is refused, and never waited for.
-OrError<std::string> read_skill_file(const std::filesystem::path& path,
+OrError<std::string> read_skill_file(const PlatformPath& path,
                                      RedactionProfile profile);
 
 // The sanitized text of one document's bytes.

@@ -1,4 +1,5 @@
-// Runs the server binary built by this tree on a given input.
+// Runs the server under test (this tree's binary unless the run names
+// another) on a given input.
 #ifndef QOR_TESTS_E2E_SERVER_RUN_H_
 #define QOR_TESTS_E2E_SERVER_RUN_H_
 
@@ -9,8 +10,11 @@
 
 namespace qor::testing {
 
+// The server program that the tests start.
+inline std::string server_program() { return server_under_test(QOR_COMPANION_BINARY); }
+
 inline RunResult run_server(std::string_view input, const ChildOptions& options = {}) {
-  return run_program(QOR_COMPANION_BINARY, input, options);
+  return run_program(server_program(), input, options);
 }
 
 // A request line of the envelope revision's shape for `method`.

@@ -7,7 +7,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+// QOR_COMPANION_UNDER_TEST, where a run names another build of the server
+// (such as the WebAssembly module's runner), wins over the tree's binary.
 export const SERVER_BINARY =
+  process.env.QOR_COMPANION_UNDER_TEST ||
   process.env.QOR_COMPANION_BINARY ||
   fileURLToPath(new URL('../../build/release/qor-companion', import.meta.url));
 

@@ -2,15 +2,37 @@
 // streams are cut from what read_output delivers.
 #include "child_process.h"
 
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
 namespace qor::testing {
+namespace {
+
+const char* other_server() { return std::getenv("QOR_COMPANION_UNDER_TEST"); }
+
+std::vector<std::string> launcher_of_other_server() {
+  const char* emulator = std::getenv("QOR_COMPANION_EMULATOR");
+  if (emulator == nullptr) return {};
+  return nlohmann::json::parse(emulator).get<std::vector<std::string>>();
+}
+
+}  // namespace
 
 const std::vector<std::string>& target_launcher() {
-  static const std::vector<std::string> launcher = {
+  static const std::vector<std::string> launcher =
+      other_server() != nullptr ? launcher_of_other_server()
+                                : std::vector<std::string>{
 #ifdef QOR_COMPANION_EMULATOR
-      QOR_COMPANION_EMULATOR
+                                      QOR_COMPANION_EMULATOR
 #endif
-  };
+                                  };
   return launcher;
+}
+
+std::string server_under_test(const char* built) {
+  const char* other = other_server();
+  return other != nullptr ? other : built;
 }
 
 std::optional<std::string> ChildProcess::read_line() {

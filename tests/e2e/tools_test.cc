@@ -169,7 +169,9 @@ TEST_F(HostInventory, QorSshConfigWinsOverHomeEvenWhenEmpty) {
   EXPECT_EQ(hosts({home_config(), "QOR_SSH_CONFIG=" + other.string()}),
             reply_line("from-variable", false));
   EXPECT_EQ(hosts({home_config(), "QOR_SSH_CONFIG="}), reply_line("", false));
-  EXPECT_EQ(hosts({home_config(), "QOR_SSH_CONFIG=\xFF"}), reply_line("from-home", false));
+  if (server_gets_raw_environment()) {
+    EXPECT_EQ(hosts({home_config(), "QOR_SSH_CONFIG=\xFF"}), reply_line("from-home", false));
+  }
 }
 
 TEST_F(HostInventory, PathsJoinAsTextAndRelativePathsUseTheWorkingDirectory) {

@@ -11,9 +11,17 @@
 // that absolute paths start at (/ on POSIX, each drive on Windows), and the
 // working directory by name, which it changes to so that relative paths
 // resolve as on the host.
+//
+// Standard output is the module's: nothing here may touch process.stdout,
+// whose creation turns a pipe non-blocking, and a write larger than the pipe
+// then fails half done. Importing node:process creates it too.
 import { readFileSync, statSync } from 'node:fs';
-import process from 'node:process';
+import { setFlagsFromString } from 'node:v8';
 
+// Node 20's V8 can crash in a garbage collection that a growing WebAssembly
+// memory starts while it marks incrementally (a request of a few megabytes
+// does it); marking all at once, as a small heap allows, avoids it.
+setFlagsFromString('--no-incremental-marking');
 process.removeAllListeners('warning');
 const { WASI } = await import('node:wasi');
 

@@ -58,6 +58,10 @@ packages=(
   dpkg-dev perl python3 python3-six unicode-data
   # The Windows archive that scripts/package.sh builds.
   zip
+  # The wasm32-wasi build: clang's WebAssembly target with wasi-libc, LLVM's
+  # C++ library and builtins for wasm32, and wasm-ld.
+  clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
+  libclang-rt-14-dev-wasm32
 )
 # lintian checks the Debian package that scripts/package.sh builds; CPack
 # and dpkg, which build and install it, come with cmake and the system.

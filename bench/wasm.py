@@ -8,15 +8,18 @@ server (bench/ts-server), in one run, each figure beside its goal:
   2   pipelined tools/list throughput (goal >= 5 x the SDK server's)
   3   a warm tools/call whose name is 4 MiB of mixed text (goal <= 2 x the
       native build's time and <= 0.25 x the SDK server's)
-The sanitizer's adversarial families are timed inside the module by
-bench/sanitize_adversarial built for wasm32-wasi (bench/README.md).
+  4   the sanitizer's adversarial families, timed inside WebAssembly by
+      bench/sanitize_adversarial built for wasm32-wasi, which checks that each
+      is linear (4 MiB / 1 MiB <= 4.5) and prints its own summary; built by
+        cmake --preset wasm32-wasi -DQOR_BUILD_BENCHMARKS=ON
+        cmake --build build/wasm32-wasi --target sanitize_adversarial
 
 Nothing is built: the native server and bench/mixed_text come from the
 release build, the module and its runner from build/wasm32-wasi. A missed
 goal is reported, never failed; the exit status is 1 only when a
 measurement broke.
 
-  python3 bench/wasm.py [--native PATH] [--runner PATH] [--starts 15]
+  python3 bench/wasm.py [--native PATH] [--runner PATH] [--starts 15] [--adversarial ARGS]
 """
 import argparse
 import os
@@ -48,6 +51,20 @@ const bytes = readFileSync(process.argv[1]);
 const start = process.hrtime.bigint();
 new WebAssembly.Module(bytes);
 process.stdout.write(String(Number(process.hrtime.bigint() - start) / 1e6));
+"""
+
+
+# Runs a WASI program other than the server, as the runner runs the server;
+# V8's incremental marking stays off for the reason the runner gives.
+WASI_PROGRAM = """
+process.removeAllListeners('warning');
+const { WASI } = await import('node:wasi');
+const { readFileSync } = await import('node:fs');
+const args = process.argv.slice(1);
+const wasi = new WASI({ version: 'preview1', args, env: {}, returnOnExit: true });
+const module = await WebAssembly.compile(readFileSync(args[0]));
+const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport });
+process.exitCode = wasi.start(instance);
 """
 
 
@@ -96,6 +113,8 @@ def parse_arguments():
     parser.add_argument("--runner", default=str(SOURCE_DIR / "build/wasm32-wasi/runner.mjs"))
     parser.add_argument("--mixed-text", default=str(SOURCE_DIR / "build/release/bench/mixed_text"))
     parser.add_argument("--starts", type=int, default=15)
+    parser.add_argument("--adversarial", default="",
+                        help="arguments of sanitize_adversarial, such as --filter=TEXT")
     return parser.parse_args()
 
 
@@ -159,6 +178,22 @@ def main():
         f"<= {LARGE_CALL_OVER_NATIVE_GOAL} x", wasm_call / native_call <= LARGE_CALL_OVER_NATIVE_GOAL)
     row("3b over the SDK server", f"{wasm_call / ts_call:.2f} x",
         f"<= {LARGE_CALL_OVER_TS_GOAL} x", wasm_call / ts_call <= LARGE_CALL_OVER_TS_GOAL)
+
+    # 4
+    adversarial = module.parent / "bench" / "sanitize_adversarial.wasm"
+    if adversarial.exists():
+        completed = subprocess.run(
+            [node, "--no-incremental-marking", "--input-type=module", "-e", WASI_PROGRAM,
+             str(adversarial), *args.adversarial.split()],
+            stdout=subprocess.PIPE, text=True)
+        if completed.returncode != 0:
+            raise BrokenMeasurement(f"sanitize_adversarial exited with {completed.returncode}")
+        summary = [line for line in completed.stdout.splitlines()
+                   if line.startswith(("linear", "no slower"))]
+        for line in summary:
+            row("4  adversarial families in WebAssembly", line)
+    else:
+        row("4  adversarial families in WebAssembly", f"not measured: {adversarial} not built")
 
     width = max(len(name) for name, *_ in rows)
     for name, figure, goal, met in rows:

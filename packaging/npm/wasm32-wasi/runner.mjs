@@ -7,10 +7,11 @@
 // Node announces WASI as experimental there, and that warning, like every
 // other of Node's, is switched off before WASI is loaded.
 //
-// WASI reaches only the directories opened for it. The module gets the roots
-// that absolute paths start at (/ on POSIX, each drive on Windows), and the
-// working directory by name, which it changes to so that relative paths
-// resolve as on the host.
+// WASI reaches only the directories opened for it, and has no working
+// directory. The module gets the roots that absolute paths start at (/ on
+// POSIX, each drive as /C: on Windows), and the working directory's name in
+// QOR_COMPANION_WASI_CWD, which it changes to, so that relative paths resolve
+// as on the host, and removes from its environment before reading it.
 //
 // Standard output is the module's: nothing here may touch process.stdout,
 // whose creation turns a pipe non-blocking, and a write larger than the pipe

@@ -23,9 +23,12 @@ execute_process(COMMAND clang-14 -print-resource-dir
   OUTPUT_VARIABLE qor_clang_resource_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(qor_wasi_c_includes
   "-nostdinc -isystem ${qor_clang_resource_dir}/include -isystem /usr/include/wasm32-wasi")
-set(CMAKE_C_FLAGS_INIT "${qor_wasi_c_includes}")
+# WebAssembly's 128-bit vectors, which Node.js has had since 16.4, carry the
+# byte scans that use SSE2 on x86-64 (qor-base/byte_vectors.h) and widen
+# loops where the compiler can.
+set(CMAKE_C_FLAGS_INIT "-msimd128 ${qor_wasi_c_includes}")
 set(CMAKE_CXX_FLAGS_INIT
-  "-nostdinc++ -isystem /usr/lib/llvm-14/include/wasm32-wasi/c++/v1 ${qor_wasi_c_includes}")
+  "-msimd128 -nostdinc++ -isystem /usr/lib/llvm-14/include/wasm32-wasi/c++/v1 ${qor_wasi_c_includes}")
 # libc++ for wasm32 is built without exceptions, threads and <filesystem>,
 # whose header nlohmann_json would otherwise include because it is there.
 string(APPEND CMAKE_CXX_FLAGS_INIT

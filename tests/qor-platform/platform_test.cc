@@ -81,13 +81,17 @@ TEST(ReadRegularFile, APrefixStopsAtTheBoundOrTheEnd) {
   EXPECT_EQ(*(read_regular_file_prefix(testing::platform_path_of(dir.write("empty", "")), 5)), "");
 }
 
-TEST(RegularFileExists, OnlyARegularFileWithLinksFollowed) {
+TEST(ReadRegularFile, OnlyARegularFileIsFoundWithLinksFollowed) {
   testing::TempDir dir;
   using testing::platform_path_of;
-  EXPECT_TRUE(regular_file_exists(platform_path_of(dir.write("file", "x"))));
-  EXPECT_FALSE(regular_file_exists(platform_path_of(dir.path())));
-  EXPECT_FALSE(regular_file_exists(platform_path_of(dir.path() / "missing")));
-  EXPECT_FALSE(regular_file_exists(PlatformPath()));
+  EXPECT_EQ(*read_regular_file_prefix(platform_path_of(dir.write("file", "x")), 1), "x");
+  EXPECT_EQ(*read_regular_file_prefix(platform_path_of(dir.path()), 1), std::nullopt);
+  EXPECT_EQ(*read_regular_file_prefix(platform_path_of(dir.path() / "missing"), 1), std::nullopt);
+  EXPECT_EQ(*read_regular_file_prefix(PlatformPath(), 1), std::nullopt);
+  if (testing::can_create_symlinks()) {
+    std::filesystem::create_symlink(dir.path() / "file", dir.path() / "link");
+    EXPECT_EQ(*read_regular_file_prefix(platform_path_of(dir.path() / "link"), 1), "x");
+  }
 }
 
 TEST(CreateDirectoryWithParents, CreatesEveryMissingParentAndAcceptsWhatExists) {

@@ -178,6 +178,11 @@ TEST_F(HostInventory, PathsJoinAsTextAndRelativePathsUseTheWorkingDirectory) {
   home_.write("relative/cfg", "Host relative\n");
   EXPECT_EQ(hosts({"QOR_SSH_CONFIG=relative/cfg"}, home_.str()), reply_line("relative", false));
   EXPECT_EQ(hosts({"HOME=h"}, home_.str()), reply_line("slash", false));
+  if (ON_WINDOWS) {
+    // A verbatim home, which Windows takes as it stands: joined with "/",
+    // its configuration would be a name no file has.
+    EXPECT_EQ(hosts({"HOME=\\\\?\\" + (home_.path() / "h").string()}), reply_line("slash", false));
+  }
 }
 
 TEST_F(HostInventory, EveryFailureIsAnEmptyInventory) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "temp_dir.h"
-#include "test_system.h"
 
 namespace qor {
 namespace {
@@ -52,36 +51,19 @@ TEST(SshConfigHosts, ScansOnlyTheFirstPatternOfHostLines) {
   }
 }
 
-// POSIX joins HOME and "/.ssh/config" as text whatever HOME ends with;
-// Windows spells the same join with its own separator and never doubles
-// one, which a "\\?\" path would take as an empty name.
 TEST(SshConfigPath, PrefersTheVariableEvenWhenEmptyThenHome) {
   struct Case {
     const char* what;
     Settings settings;
     std::optional<std::string> path;
+  } cases[] = {
+      {"nothing set", {}, std::nullopt},
+      {"home only", {.home = "/h"}, "/h/.ssh/config"},
+      {"home with a trailing slash", {.home = "/h/"}, "/h//.ssh/config"},
+      {"empty home", {.home = ""}, "/.ssh/config"},
+      {"variable wins", {.ssh_config = "cfg", .home = "/h"}, "cfg"},
+      {"empty variable wins", {.ssh_config = "", .home = "/h"}, ""},
   };
-  const std::vector<Case> cases = testing::ON_WINDOWS
-      ? std::vector<Case>{
-            {"nothing set", {}, std::nullopt},
-            {"home only", {.home = "C:\\h"}, "C:\\h\\.ssh\\config"},
-            {"home with a trailing separator", {.home = "C:\\h\\"}, "C:\\h\\.ssh\\config"},
-            {"home with a trailing slash", {.home = "C:/h/"}, "C:/h/.ssh\\config"},
-            {"verbatim home", {.home = "\\\\?\\C:\\Users\\me"},
-             "\\\\?\\C:\\Users\\me\\.ssh\\config"},
-            {"drive alone", {.home = "C:"}, "C:\\.ssh\\config"},
-            {"empty home", {.home = ""}, "\\.ssh\\config"},
-            {"variable wins", {.ssh_config = "cfg", .home = "C:\\h"}, "cfg"},
-            {"empty variable wins", {.ssh_config = "", .home = "C:\\h"}, ""},
-        }
-      : std::vector<Case>{
-            {"nothing set", {}, std::nullopt},
-            {"home only", {.home = "/h"}, "/h/.ssh/config"},
-            {"home with a trailing slash", {.home = "/h/"}, "/h//.ssh/config"},
-            {"empty home", {.home = ""}, "/.ssh/config"},
-            {"variable wins", {.ssh_config = "cfg", .home = "/h"}, "cfg"},
-            {"empty variable wins", {.ssh_config = "", .home = "/h"}, ""},
-        };
   for (const Case& c : cases) {
     EXPECT_EQ(internal::ssh_config_path(c.settings), c.path) << c.what;
   }
@@ -93,10 +75,6 @@ TEST(HostInventory, JoinsTheAliasesOfAReadableUtf8File) {
   EXPECT_EQ(host_inventory({.ssh_config = config}), "a\nb");
   dir.write("home/.ssh/config", "Host h\n");
   EXPECT_EQ(host_inventory({.home = (dir.path() / "home").string()}), "h");
-  if (testing::ON_WINDOWS) {
-    // A verbatim home, which the system takes as it stands.
-    EXPECT_EQ(host_inventory({.home = "\\\\?\\" + (dir.path() / "home").string()}), "h");
-  }
 
   auto not_utf8 = dir.write("latin1", "Host caf\xE9\nHost b\n").string();
   EXPECT_EQ(host_inventory({.ssh_config = not_utf8}), "");

@@ -119,6 +119,30 @@ TEST(Paths, JoinUsesThePlatformSeparatorAndUtf8RoundTrips) {
   EXPECT_EQ(display_path(join_path(PlatformPath(), "qor")), "qor");
 }
 
+// The text join of a setting with a fixed tail: POSIX keeps both as they
+// are; Windows writes its own separator and never doubles one, which a
+// verbatim ("\\?\") path would take as an empty name.
+TEST(Paths, AppendJoinsAsTextInThePlatformsSpelling) {
+  struct Case {
+    const char* base;
+    const char* posix;
+    const char* windows;
+  } cases[] = {
+      {"/h", "/h/.ssh/config", "/h\\.ssh\\config"},
+      {"/h/", "/h//.ssh/config", "/h/.ssh\\config"},
+      {"", "/.ssh/config", "\\.ssh\\config"},
+      {"C:", "C:/.ssh/config", "C:\\.ssh\\config"},
+      {"C:\\h\\", "C:\\h\\/.ssh/config", "C:\\h\\.ssh\\config"},
+      {"\\\\?\\C:\\Users\\me", "\\\\?\\C:\\Users\\me/.ssh/config",
+       "\\\\?\\C:\\Users\\me\\.ssh\\config"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(append_to_path(PlatformPath(c.base), "/.ssh/config").raw(),
+              WINDOWS ? c.windows : c.posix)
+        << c.base;
+  }
+}
+
 TEST(ReadEnvironment, ValuesInTheOrderOfTheNames) {
   testing::ScopedEnvironment environment({{"QOR_TEST_A", "1"}, {"QOR_TEST_B", ""}});
   std::array<std::string_view, 3> names = {"QOR_TEST_B", "QOR_TEST_UNSET", "QOR_TEST_A"};

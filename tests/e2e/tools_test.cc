@@ -250,6 +250,29 @@ TEST_F(HostInventory, AHugeConfigurationIsScannedInBoundedMemory) {
   EXPECT_EQ(server.wait(), 0);
 }
 
+// One first pattern of 256 MB (zero bytes are no white space): held whole it
+// would cost that much; skipped once it passes 64 KiB, it costs nothing,
+// and the lines after it still count.
+TEST_F(HostInventory, AHostPatternFarLongerThanAnyNameIsSkipped) {
+  constexpr std::int64_t SIZE = std::int64_t{256} << 20;
+  std::filesystem::path config = home_.write("long", "Host first\nHost x");
+  const std::string tail = "\nHost last\n";
+  std::filesystem::resize_file(config, SIZE);
+  std::fstream file(config, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(SIZE - 100);
+  ASSERT_TRUE(file.write(tail.data(), static_cast<std::streamsize>(tail.size())).flush());
+  file.close();
+
+  ChildProcess server(QOR_COMPANION_BINARY, {{"QOR_SSH_CONFIG=" + config.string()}, ""});
+  ASSERT_TRUE(server.write(call_named("companion_hosts")));
+  EXPECT_EQ(server.read_line().value_or("") + "\n", reply_line(R"(first\nlast)", false));
+  const std::int64_t peak = server.peak_resident_bytes();
+  EXPECT_GT(peak, 0) << "no figure of the server's memory";
+  EXPECT_LT(peak, SIZE / 4);
+  server.close_input();
+  EXPECT_EQ(server.wait(), 0);
+}
+
 TEST_F(HostInventory, AliasesAreSanitizedAndEscaped) {
   home_.write(".ssh/config", "Host we\"b\nHost b\\s\nHost token=abc123\nHost x\xE2\x80\x8By\n");
   EXPECT_EQ(hosts({home_config()}), reply_line(R"(we\"b\nb\\s\ntoken=[REDACTED]\nxy)", false));

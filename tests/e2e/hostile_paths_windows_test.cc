@@ -166,6 +166,51 @@ void expect_nothing_found(const Row& row) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << row.what;
 }
 
+// A live pipe under each of the three names of one row, served while the
+// object lives by a program that writes into every connection and looks at
+// the token the connection gives it.
+class LivePipes {
+ public:
+  LivePipes()
+      : name_(fresh_pipe_name("live")),
+        server_(QOR_TEST_PIPE_SERVER,
+                {{"QOR_TEST_PIPES=" + name_ + "|\\\\.\\pipe\\PROFILE.md|" + name_ + "\\" +
+                  SKILL_ID + "\\SKILL.md"},
+                 ""}) {
+    qos_honoured_ = server_.read_line() == "qos honoured";
+    ready_ = server_.read_line() == "ready";
+  }
+
+  // Whether every pipe was made.
+  bool ready() const { return ready_; }
+  // Whether this system gives a pipe's server no more than a client asks.
+  bool qos_honoured() const { return qos_honoured_; }
+  Row row() const { return {"a live pipe", {name_, "\\\\.\\pipe\\", name_}}; }
+
+  // Expects the connections to have been at least `fewest` and at most
+  // three, one for each name, and returns how many gave the pipes' server
+  // more than the server's identity.
+  int finish(int fewest) {
+    server_.close_input();
+    const std::string report = server_.read_line().value_or("");
+    EXPECT_EQ(server_.wait(), 0);
+    int connections = -1, above_identification = -1;
+    EXPECT_EQ(std::sscanf(report.c_str(), "connections %d above-identification %d",
+                          &connections, &above_identification),
+              2)
+        << report;
+    EXPECT_GE(connections, fewest) << report;
+    EXPECT_LE(connections, 3) << report;
+    return above_identification;
+  }
+
+ private:
+  std::string name_;
+  ChildProcess server_;
+  bool qos_honoured_ = false;
+  bool ready_ = false;
+};
+
 TEST(HostilePaths, NoneIsReadWaitedForOrTrusted) {
   TempDir dir;
   fs::create_directories(dir.path() / "mem" / "PROFILE.md");
@@ -201,38 +246,27 @@ TEST(HostilePaths, NoneIsReadWaitedForOrTrusted) {
     }
   }
   for (const Row& row : rows) expect_nothing_found(row);
+
+  // Last, since it makes \\.\pipe\PROFILE.md, which the missing pipe's row
+  // must not find. The configuration and SKILL.md are each opened once;
+  // PROFILE.md is when the system lets the pipes' root stand as a directory.
+  LivePipes live;
+  ASSERT_TRUE(live.ready()) << "the pipes could not be made";
+  expect_nothing_found(live.row());
+  live.finish(2);
 }
 
-// A live pipe under each of the three names, served by a program that
-// writes into every connection and looks at the token the connection
-// gives it.
-TEST(HostilePaths, ALivePipeIsNeitherReadNorGivenMoreThanTheServersIdentity) {
-  const std::string pipe = fresh_pipe_name("live");
-  const std::string served =
-      pipe + "|\\\\.\\pipe\\PROFILE.md|" + pipe + "\\" + SKILL_ID + "\\SKILL.md";
-  ChildProcess server_of_pipes(QOR_TEST_PIPE_SERVER, {{"QOR_TEST_PIPES=" + served}, ""});
-  const std::string qos = server_of_pipes.read_line().value_or("");
-  ASSERT_EQ(server_of_pipes.read_line(), "ready") << "the pipes could not be made";
-
-  expect_nothing_found({"a live pipe", {pipe, "\\\\.\\pipe\\", pipe}});
-
-  server_of_pipes.close_input();
-  const std::string report = server_of_pipes.read_line().value_or("");
-  EXPECT_EQ(server_of_pipes.wait(), 0);
-  int connections = -1, above_identification = -1;
-  ASSERT_EQ(std::sscanf(report.c_str(), "connections %d above-identification %d", &connections,
-                        &above_identification),
-            2)
-      << report;
-  // The configuration is opened once, PROFILE.md once and SKILL.md once.
-  EXPECT_GE(connections, 1);
-  EXPECT_LE(connections, 3);
-  if (qos == "qos honoured") {
-    EXPECT_EQ(above_identification, 0);
-  } else {
+// The server opens every path so that a pipe's server can learn who it is
+// but never act as it.
+TEST(HostilePaths, ALivePipesServerGetsNoMoreThanTheServersIdentity) {
+  LivePipes live;
+  ASSERT_TRUE(live.ready()) << "the pipes could not be made";
+  if (!live.qos_honoured()) {
     GTEST_SKIP() << "this system gives a pipe's server more than a client asks for, "
-                    "so the level cannot be checked here";
+                    "so what the server asks for cannot be seen here";
   }
+  expect_nothing_found(live.row());
+  EXPECT_EQ(live.finish(2), 0);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # (Linux on x86-64 and arm64, Windows on x64): per platform the tarball or
 # zip, the Debian package of each Linux one, the npm platform packages and
 # the launcher that depends on them all, an MCP bundle per platform, the
-# registry entry and SHA256SUMS over all of them. Nothing is published.
+# container image of the Linux platforms, the registry entry and SHA256SUMS
+# over all of them. Nothing is published.
 #
 #   bash scripts/package.sh              every artifact
 #   bash scripts/package.sh --tarball    the binaries and what is packed
@@ -20,6 +21,8 @@ only_archives=false
 [ "${1:-}" = "--tarball" ] && only_archives=true
 
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+# The commit the container image names as its revision.
+export QOR_REVISION=${QOR_REVISION:-$(git rev-parse HEAD)}
 export TZ=UTC LC_ALL=C
 umask 022
 
@@ -157,6 +160,15 @@ for target in "${targets[@]}"; do
   fi
   bundles+=("$dist/$bundle")
 done
+
+# --- The container image of the Linux platforms, as an OCI layout and a
+# `docker load` archive per platform (packaging/oci/build-image.sh).
+images=()
+for target in "${targets[@]}"; do
+  [ "${target%%-*}" = linux ] || continue
+  images+=("$(build_of "$target")/packaging/target.env:$(build_of "$target")/$(target_value "$target" binary)")
+done
+bash packaging/oci/build-image.sh "$dist" "$version" "$(target_value linux-x86_64 image)" "${images[@]}"
 
 # --- The registry entry, naming the launcher and every bundle by SHA-256.
 node packaging/registry/server-json.mjs build/server/packaging/registry/server.json \

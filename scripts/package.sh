@@ -3,8 +3,9 @@
 # (Linux on x86-64 and arm64, Windows on x64): per platform the tarball or
 # zip, the Debian package of each Linux one, the npm platform packages and
 # the launcher that depends on them all, an MCP bundle per platform, the
-# container image of the Linux platforms, the registry entry and SHA256SUMS
-# over all of them. Nothing is published.
+# container image of the Linux platforms, the registry entry, a bill of
+# materials beside every artifact and SHA256SUMS over all of them. Nothing
+# is published.
 #
 #   bash scripts/package.sh              every artifact
 #   bash scripts/package.sh --tarball    the binaries and what is packed
@@ -173,6 +174,12 @@ bash packaging/oci/build-image.sh "$dist" "$version" "$(target_value linux-x86_6
 # --- The registry entry, naming the launcher and every bundle by SHA-256.
 node packaging/registry/server-json.mjs build/server/packaging/registry/server.json \
   "$dist/qor-companion-$version.tgz" "${bundles[@]}" > "$dist/server.json"
+
+# --- A CycloneDX bill of materials beside every artifact, read from the
+# builds (packaging/sbom/sbom.mjs).
+builds=()
+for target in "${targets[@]}"; do builds+=("$(build_of "$target")"); done
+node packaging/sbom/sbom.mjs "$dist" "${builds[@]}"
 
 (cd "$dist" && sha256sum -- * > SHA256SUMS)
 ls -l "$dist"

@@ -25,19 +25,22 @@ const TIMESTAMP = new Date(Number(process.env.SOURCE_DATE_EPOCH) * 1000).toISOSt
   .replace('.000Z', 'Z');
 const GCC_RUNTIME = 'GPL-3.0-or-later WITH GCC-exception-3.1';
 
-// What each file the link took code from belongs to, by file name, and that
-// part's licence. A file that no rule names fails the build: a new part of
-// the binary needs its line here.
+// What each file the link took code from belongs to, by the Debian package
+// that installed it (its name without the architecture, or "third-party"
+// for scripts/build-third-party.sh's) and the file's name, and that part's
+// licence. A file that no rule names fails the build: a new part of the
+// binary needs its line here.
 const PARTS = [
-  [/^(libc|libm|libm-[\d.]+|libmvec|libpthread)\.a$|^(r?crt1|crt[in])\.o$/, 'glibc', 'LGPL-2.1-or-later'],
-  [/^libgcc(_eh)?\.a$|^crt(begin|end)S?\.o$/, 'libgcc', GCC_RUNTIME],
-  [/^libstdc\+\+\.a$/, 'libstdc++', GCC_RUNTIME],
-  [/^libssp(_nonshared)?\.a$/, 'libssp', GCC_RUNTIME],
-  [/^libre2\.a$/, 're2', 'BSD-3-Clause'],
-  [/^libwinpthread\.a$/, 'winpthreads', 'MIT AND BSD-3-Clause'],
+  [/^libc6-dev(-\w+-cross)?\//, 'glibc', 'LGPL-2.1-or-later'],
+  [/^(libgcc-\d+-dev(-\w+-cross)?|gcc-mingw-w64-[\w-]+)\/(libgcc(_eh)?\.a|crt(begin|end)S?\.o)$/,
+    'libgcc', GCC_RUNTIME],
+  [/^(libstdc\+\+-\d+-dev(-\w+-cross)?|g\+\+-mingw-w64-[\w-]+)\/libstdc\+\+\.a$/, 'libstdc++', GCC_RUNTIME],
+  [/^gcc-mingw-w64-[\w-]+\/libssp(_nonshared)?\.a$/, 'libssp', GCC_RUNTIME],
+  [/^(libre2-dev|third-party)\/libre2\.a$/, 're2', 'BSD-3-Clause'],
+  [/^mingw-w64-x86-64-dev\/lib(win)?pthread\.a$/, 'winpthreads', 'MIT AND BSD-3-Clause'],
   // The MinGW-w64 C runtime, its start files and the import libraries of
   // Windows' own DLLs.
-  [/^(lib(mingw32|mingwex|moldname|msvcrt|kernel32|user32|advapi32|shell32|ntdll|pthread)\.a|(crt2|dllcrt2)\.o)$/, 'mingw-w64-crt', 'ZPL-2.1'],
+  [/^mingw-w64-x86-64-dev\//, 'mingw-w64-crt', 'ZPL-2.1'],
 ];
 // Header-only libraries: a header that shows the library was compiled in,
 // the Debian package that ships it (the Windows build copies the build
@@ -113,17 +116,18 @@ function binaryOf(build) {
   const owners = debianPackages(files.filter((f) => !thirdPartyPath(f)));
   const parts = new Map();
   for (const file of files) {
-    const rule = PARTS.find(([pattern]) => pattern.test(basename(file)));
+    const thirdParty = thirdPartyPath(file);
+    const pkg = thirdParty ? 'third-party' : owners.get(file);
+    if (!pkg) throw new Error(`${file} comes from no Debian package`);
+    const [pkgName, arch] = pkg.split(':');
+    const rule = PARTS.find(([pattern]) => pattern.test(`${pkgName}/${basename(file)}`));
     if (!rule) throw new Error(`${binary} links ${file}, which sbom.mjs has no licence for`);
     const [, name, licence] = rule;
     if (parts.has(name)) continue;
     let origin;
-    if (thirdPartyPath(file)) {
+    if (thirdParty) {
       origin = thirdPartyOrigin(file, name);
     } else {
-      const pkg = owners.get(file);
-      if (!pkg) throw new Error(`${file} comes from no Debian package`);
-      const [pkgName, arch] = pkg.split(':');
       const version = debianVersion(pkg);
       const pkgArch = arch || run('dpkg-query', ['-W', '-f=${Architecture}', pkg]);
       origin = { version, purl: debianPurl(pkgName, version, pkgArch), origin: `Debian package ${pkg}` };

@@ -17,10 +17,12 @@ const sums = readFileSync(join(DIST, 'SHA256SUMS'), 'utf8');
 const sha256 = (path) => createHash('sha256').update(readFileSync(path)).digest('hex');
 const validator = new Validation.JsonStrictValidator(Spec.Version.v1dot6);
 
-// What every server binary contains, whatever its platform.
-const ALWAYS = ['qor-companion', 're2', 'nlohmann-json', 'fast_float', 'libstdc++', 'libgcc'];
-// The C runtime of each platform.
-const C_RUNTIME = { linux: 'glibc', windows: 'mingw-w64-crt' };
+// What the server binary of each system contains, no more and no less.
+const PARTS = {
+  linux: ['fast_float', 'glibc', 'libgcc', 'libstdc++', 'nlohmann-json', 'qor-companion', 're2'],
+  windows: ['fast_float', 'libgcc', 'libssp', 'libstdc++', 'mingw-w64-crt', 'nlohmann-json',
+    'qor-companion', 're2', 'winpthreads'],
+};
 
 describe('bill of materials', () => {
   it('every artifact has one, and SHA256SUMS lists it', () => {
@@ -56,10 +58,8 @@ describe('bill of materials', () => {
       for (const binary of binaries) {
         const target = binary['bom-ref'].split('/')[0];
         const names = bom.components.filter((c) => c['bom-ref'].startsWith(`${target}/`))
-          .map((c) => c.name);
-        for (const name of [...ALWAYS, C_RUNTIME[target.split('-')[0]]]) {
-          assert.ok(names.includes(name), `${target} names ${name}`);
-        }
+          .map((c) => c.name).sort();
+        assert.deepEqual(names, PARTS[target.split('-')[0]], target);
       }
     });
   }

@@ -164,12 +164,11 @@ done
 
 # --- The container image of the Linux platforms, as an OCI layout and a
 # `docker load` archive per platform (packaging/oci/build-image.sh).
-images=()
+linux_builds=()
 for target in "${targets[@]}"; do
-  [ "${target%%-*}" = linux ] || continue
-  images+=("$(build_of "$target")/packaging/target.env:$(build_of "$target")/$(target_value "$target" binary)")
+  if [ "${target%%-*}" = linux ]; then linux_builds+=("$(build_of "$target")"); fi
 done
-bash packaging/oci/build-image.sh "$dist" "$version" "$(target_value linux-x86_64 image)" "${images[@]}"
+bash packaging/oci/build-image.sh "$dist" "${linux_builds[@]}"
 
 # --- The registry entry, naming the launcher and every bundle by SHA-256.
 node packaging/registry/server-json.mjs build/server/packaging/registry/server.json \

@@ -9,21 +9,26 @@
 #   qor-companion-<version>-<target>-docker.tar  a `docker load` archive of
 #                                              one platform's image
 #
-#   bash build-image.sh OUT VERSION IMAGE TARGET_ENV:BINARY...
+#   bash build-image.sh OUT BUILD...
 #
-# IMAGE is the image's name without a tag (such as ghcr.io/owner/name); each
-# TARGET_ENV is a build's packaging/target.env, followed by the binary it
-# built. Labels and annotations name the source, version, licence and
-# revision (QOR_REVISION), and the registry entry the image belongs to.
+# Each BUILD is a Linux platform's build directory, whose
+# packaging/target.env names its binary, the version and the image's name
+# (without a tag, such as ghcr.io/owner/name). Labels and annotations name
+# the source, version, licence and revision (QOR_REVISION), and the registry
+# entry the image belongs to.
 #
 # Two runs give the same bytes: every time stamp is SOURCE_DATE_EPOCH's, the
 # layer's entries are sorted with fixed owners and modes, and its archive is
 # made here by tar, which umoci then stores as it is.
 set -euo pipefail
-out=$1 version=$2 image=$3
-shift 3
+out=$1
+shift
 here=$(cd "$(dirname "$0")" && pwd)
 : "${SOURCE_DATE_EPOCH:?}" "${QOR_REVISION:?}"
+# A name the build gave its artifacts (packaging/target.env.in).
+target_value() { sed -n "s/^$2=//p" "$1/packaging/target.env"; }
+version=$(target_value "$1" version)
+image=$(target_value "$1" image)
 created=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)
 
 # The user the server runs as, as in images that have no user database: not
@@ -37,9 +42,7 @@ trap 'rm -rf "$work"' EXIT
 layout=$work/layout
 umoci init --layout "$layout"
 
-target_value() { sed -n "s/^$2=//p" "$1"; }
-
-# The layer as one archive: / and /home owned by root, the home directory by
+# The layer as one archive: /home owned by root, the home directory by
 # the server's user, then the binary; in this order, which is the sorted one.
 layer_tar() { # <binary> <archive>
   local root=$work/root
@@ -55,11 +58,11 @@ layer_tar() { # <binary> <archive>
 
 labels=(
   org.opencontainers.image.title=qor-companion
-  org.opencontainers.image.source="$(target_value "${1%%:*}" homepage)"
+  org.opencontainers.image.source="$(target_value "$1" homepage)"
   org.opencontainers.image.version="$version"
   org.opencontainers.image.licenses=MIT
   org.opencontainers.image.revision="$QOR_REVISION"
-  io.modelcontextprotocol.server.name="$(target_value "${1%%:*}" registry_name)"
+  io.modelcontextprotocol.server.name="$(target_value "$1" registry_name)"
 )
 label_options=()
 for label in "${labels[@]}"; do
@@ -69,17 +72,16 @@ done
 # --- One image per platform, tagged with its OCI architecture.
 targets=() architectures=()
 for build in "$@"; do
-  target_env=${build%%:*} binary=${build#*:}
-  architecture=$(target_value "$target_env" deb_arch)
+  architecture=$(target_value "$build" deb_arch)
   umoci new --image "$layout:$architecture"
-  layer_tar "$binary" "$work/layer.tar"
+  layer_tar "$build/$(target_value "$build" binary)" "$work/layer.tar"
   umoci raw add-layer --image "$layout:$architecture" --history.created "$created" \
     --history.created_by "qor-companion $version" "$work/layer.tar"
   umoci config --image "$layout:$architecture" --no-history --created "$created" \
     --os linux --architecture "$architecture" \
     --config.user "$user:$user" --config.entrypoint /qor-companion \
     --config.env "HOME=$home" --config.workingdir "$home" "${label_options[@]}"
-  targets+=("$(target_value "$target_env" target)")
+  targets+=("$(target_value "$build" target)")
   architectures+=("$architecture")
 done
 umoci gc --layout "$layout"
@@ -94,8 +96,10 @@ tar -C "$layout" --sort=name --owner=0 --group=0 --numeric-owner \
   --mtime="@$SOURCE_DATE_EPOCH" --format=gnu -cf "$oci_tar" oci-layout index.json blobs
 
 # --- A `docker load` archive per platform, its image named IMAGE:VERSION.
+# skopeo adds to an archive that exists rather than replacing it.
 for i in "${!targets[@]}"; do
+  archive=$out/qor-companion-$version-${targets[$i]}-docker.tar
+  rm -f "$archive"
   skopeo copy --quiet --override-os linux --override-arch "${architectures[$i]}" \
-    "oci:$layout:$version" \
-    "docker-archive:$out/qor-companion-$version-${targets[$i]}-docker.tar:$image:$version"
+    "oci:$layout:$version" "docker-archive:$archive:$image:$version"
 done

@@ -48,10 +48,15 @@ check_user_and_hosts() {
     <"$scratch/input" >"$scratch/output" &
   local launcher=$!
   exec 3>"$scratch/input"
-  local pid=""
+  # The server's process once runc has started it (runc_launch.py names the
+  # container after itself).
+  local state pid=""
   for _ in $(seq 100); do
-    pid=$("$runc" state "qor-companion-$launcher" 2>/dev/null |
-      node -p 'JSON.parse(require("fs").readFileSync(0, "utf8")).pid') && break
+    state=$("$runc" state "qor-companion-$launcher" 2>/dev/null || true)
+    if grep -q '"status": "running"' <<<"$state"; then
+      pid=$(sed -n 's/^ *"pid": \([0-9]*\),$/\1/p' <<<"$state")
+      break
+    fi
     sleep 0.1
   done
   local ids
@@ -61,15 +66,15 @@ check_user_and_hosts() {
   wait "$launcher"
   rm "$scratch/input"
   if [ "$ids" != $'Uid: 65532 65532 65532 65532\nGid: 65532 65532 65532 65532' ]; then
-    echo "the server in $bundle runs as $ids, not as 65532" >&2
+    echo "the server of the ${bundle##*bundle-} image runs as $ids, not as 65532" >&2
     exit 1
   fi
   local expected='{"jsonrpc":"2.0","id":1,"result":{"content":[{"type":"text","text":"alpha\nbeta"}],"isError":false}}'
   if [ "$(cat "$scratch/output")" != "$expected" ]; then
-    echo "the server in $bundle listed the mounted hosts as: $(cat "$scratch/output")" >&2
+    echo "the server of the ${bundle##*bundle-} image listed the mounted hosts as: $(cat "$scratch/output")" >&2
     exit 1
   fi
-  echo "container $bundle: runs as 65532:65532, lists the mounted SSH configuration's hosts"
+  echo "the ${bundle##*bundle-} image runs as 65532:65532 and lists the mounted SSH configuration's hosts"
 }
 
 # --- amd64: the user and mount check, then the suites.
@@ -79,26 +84,30 @@ export QOR_COMPANION_BINARY=/qor-companion
 QOR_COMPANION_EMULATOR=$(node -e 'console.log(JSON.stringify(process.argv.slice(1)))' \
   "$python" "$launch" "$runc" "$bundle" --suite)
 export QOR_COMPANION_EMULATOR
-# A container's environment reaches it as JSON text, so a value that is not
-# UTF-8 arrives changed; the cases that set one cannot pass through runc (nor
-# through docker) and are left out.
-not_unicode=Instructions.MemoryDirectoryResolution:Instructions.EmbeddedSkillChoice
-not_unicode+=:Instructions.AnyQorSkillsValueMeansDirectoryMode
-not_unicode+=:Instructions.AQorSkillsValueThatIsNotUnicodeNamesItsDirectory
-not_unicode+=:WriteGate.OnlyExactlyOneOpensIt:HostInventory.QorSshConfigWinsOverHomeEvenWhenEmpty
-not_unicode+=:HostInventory.EveryFailureIsAnEmptyInventory
-echo "left out, as their environment is not UTF-8: ${not_unicode//:/ }"
+# Two things no container runtime passes on, which four cases need: a value
+# that is not UTF-8 (the environment reaches runc, as docker, as JSON text),
+# and the absence of HOME (runc, as docker, sets HOME=/ then).
+left_out=Instructions.MemoryDirectoryResolution:Instructions.EmbeddedSkillChoice
+left_out+=:Instructions.AQorSkillsValueThatIsNotUnicodeNamesItsDirectory
+left_out+=:HostInventory.QorSshConfigWinsOverHomeEvenWhenEmpty
+echo "left out, as their environment cannot reach a container: ${left_out//:/ }"
 (cd "$scratch" && "$root/build/release/tests/e2e/qor-e2e-tests" --gtest_brief=1 \
-  --gtest_filter="-$not_unicode")
+  --gtest_filter="-$left_out")
 (cd build/release/tests/interop &&
   node --test mcp_client.test.mjs mcp_client_2026.test.mjs inspector_cli.test.mjs)
 unset QOR_COMPANION_BINARY QOR_COMPANION_EMULATOR
 
-# --- arm64, where the kernel can start its binary.
+# --- arm64: its image holds an arm64 ELF program (machine 183, at byte 18),
+# which runs where the kernel can start it.
+bundle=$(unpack_image arm64)
+if [ "$(od -An -tu2 -j18 -N2 "$bundle/rootfs/qor-companion" | tr -d ' ')" != 183 ]; then
+  echo "the arm64 image's binary is not an arm64 program" >&2
+  exit 1
+fi
 binfmt=/proc/sys/fs/binfmt_misc/qemu-aarch64
 if [ -r "$binfmt" ] && grep -qx enabled "$binfmt" && grep -q '^flags:.*F' "$binfmt"; then
-  check_user_and_hosts "$(unpack_image arm64)"
+  check_user_and_hosts "$bundle"
 else
-  echo "arm64 image skipped: the kernel has no aarch64 interpreter that it opens itself" \
+  echo "arm64 image not run: the kernel has no aarch64 interpreter that it opens itself" \
     "(binfmt_misc qemu-aarch64 with the F flag), which a container without qemu needs"
 fi

@@ -36,6 +36,16 @@ def bind_mount(spec):
     }
 
 
+def started_environment():
+    """The environment this process was started with. Python itself adds to
+    os.environ (LC_CTYPE, where the locale is C); the kernel's copy is the
+    one given. Entries are bytes; JSON carries text, so bytes that are no
+    part of UTF-8 cannot reach the program."""
+    with open("/proc/self/environ", "rb") as file:
+        entries = file.read().split(b"\0")
+    return [e.decode("utf-8", "surrogateescape") for e in entries if e]
+
+
 def main(argv):
     runc, bundle, *rest = argv
     program = rest.pop()
@@ -55,12 +65,11 @@ def main(argv):
     if suite:
         temporary = tempfile.gettempdir()
         config["mounts"].append(bind_mount(f"{temporary}:{temporary}"))
-        # Names and values are bytes; JSON carries text, so bytes that are no
-        # part of UTF-8 cannot reach the program.
-        process["env"] = [f"{k}={v}" for k, v in os.environ.items()]
+        process["env"] = started_environment()
         cwd = os.getcwd()
         process["cwd"] = cwd if cwd.startswith(temporary + os.sep) else "/"
-        for kind in ("bounding", "effective", "permitted"):
+        # A program that is not root keeps across exec only ambient ones.
+        for kind in ("bounding", "effective", "permitted", "inheritable", "ambient"):
             process["capabilities"][kind] += FILE_CAPABILITIES
 
     # One container per start, named after this process, whose id runc keeps.

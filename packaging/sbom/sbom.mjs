@@ -82,18 +82,34 @@ const debianVersion = (pkg) => run('dpkg-query', ['-W', '-f=${Version}', pkg]);
 const debianPurl = (name, version, arch) =>
   `pkg:deb/debian/${encodeURIComponent(name)}@${encodeURIComponent(version)}?arch=${arch}&distro=debian-12`;
 
-// The part built by scripts/build-third-party.sh into a prefix, from the
-// Debian source its recipe names.
-function thirdPartyOrigin(file, name) {
+// The recipe of the scripts/build-third-party.sh prefix that `file` lies
+// in, or nothing for a file of the system.
+function thirdPartyStamp(file) {
   for (let dir = dirname(file); dir !== dirname(dir); dir = dirname(dir)) {
-    const stamp = join(dir, '.built-from');
-    if (!existsSync(stamp)) continue;
-    const line = readFileSync(stamp, 'utf8').split('\n').find((l) => l.startsWith(`${name} `));
-    if (!line) break;
-    const version = line.slice(name.length + 1);
-    return { version, purl: debianPurl(name, version, 'source'), origin: `Debian source package ${name}` };
+    if (existsSync(join(dir, '.built-from'))) return join(dir, '.built-from');
   }
-  throw new Error(`${file} comes from no Debian package`);
+  return null;
+}
+
+// The part that scripts/build-third-party.sh built, from the Debian source
+// its recipe names.
+function thirdPartyOrigin(stamp, name) {
+  const line = readFileSync(stamp, 'utf8').split('\n').find((l) => l.startsWith(`${name} `));
+  if (!line) throw new Error(`${stamp} names no source of ${name}`);
+  const version = line.slice(name.length + 1);
+  return { version, purl: debianPurl(name, version, 'source'), origin: `Debian source package ${name}` };
+}
+
+// The headers that the objects of the server's libraries and program (those
+// under src/) were compiled with, from ninja's dependency log.
+function serverHeaders(build) {
+  const headers = new Set();
+  let server = false;
+  for (const line of run('ninja', ['-C', build, '-t', 'deps'], { maxBuffer: 1 << 28 }).split('\n')) {
+    if (!line.startsWith(' ')) server = line.startsWith('src/');
+    else if (server) headers.add(line.trim());
+  }
+  return [...headers];
 }
 
 function component(target, name, licence, origin) {
@@ -113,11 +129,11 @@ function binaryOf(build) {
   const env = targetEnv(build);
   const binary = join(build, env.binary);
   const files = linkedFiles(`${binary}.map`);
-  const owners = debianPackages(files.filter((f) => !thirdPartyPath(f)));
+  const owners = debianPackages(files.filter((f) => !thirdPartyStamp(f)));
   const parts = new Map();
   for (const file of files) {
-    const thirdParty = thirdPartyPath(file);
-    const pkg = thirdParty ? 'third-party' : owners.get(file);
+    const stamp = thirdPartyStamp(file);
+    const pkg = stamp ? 'third-party' : owners.get(file);
     if (!pkg) throw new Error(`${file} comes from no Debian package`);
     const [pkgName, arch] = pkg.split(':');
     const rule = PARTS.find(([pattern]) => pattern.test(`${pkgName}/${basename(file)}`));
@@ -125,8 +141,8 @@ function binaryOf(build) {
     const [, name, licence] = rule;
     if (parts.has(name)) continue;
     let origin;
-    if (thirdParty) {
-      origin = thirdPartyOrigin(file, name);
+    if (stamp) {
+      origin = thirdPartyOrigin(stamp, name);
     } else {
       const version = debianVersion(pkg);
       const pkgArch = arch || run('dpkg-query', ['-W', '-f=${Architecture}', pkg]);
@@ -134,9 +150,9 @@ function binaryOf(build) {
     }
     parts.set(name, component(env.target, name, licence, origin));
   }
-  const headers = run('ninja', ['-C', build, '-t', 'deps']);
+  const headers = serverHeaders(build);
   for (const [header, name, pkg, licence] of HEADER_ONLY) {
-    if (!headers.includes(header)) continue;
+    if (!headers.some((h) => h.endsWith(header))) continue;
     const version = debianVersion(pkg);
     parts.set(name, component(env.target, name, licence,
       { version, purl: debianPurl(pkg, version, 'all'), origin: `Debian package ${pkg}` }));
@@ -152,13 +168,6 @@ function binaryOf(build) {
     hashes: [{ alg: 'SHA-256', content: sha256(binary) }],
   };
   return { env, app, parts: [...parts.values()].sort((a, b) => a.name.localeCompare(b.name)) };
-}
-
-function thirdPartyPath(file) {
-  for (let dir = dirname(file); dir !== dirname(dir); dir = dirname(dir)) {
-    if (existsSync(join(dir, '.built-from'))) return true;
-  }
-  return false;
 }
 
 // A name-based (version 5) UUID of `name`.

@@ -58,6 +58,9 @@ packages=(
   dpkg-dev perl python3 python3-six unicode-data
   # The Windows archive that scripts/package.sh builds.
   zip
+  # The container image: built without a daemon by umoci, converted for
+  # `docker load` by skopeo, and run by runc in the tests.
+  umoci skopeo runc
 )
 # lintian checks the Debian package that scripts/package.sh builds; CPack
 # and dpkg, which build and install it, come with cmake and the system.

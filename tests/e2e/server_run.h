@@ -6,11 +6,21 @@
 #include <string_view>
 
 #include "child_process.h"
+#include "environment.h"
 
 namespace qor::testing {
 
+// The server under test: this tree's build, unless QOR_COMPANION_BINARY
+// names another path, such as the binary's inside a container image that
+// the launcher (see target_launcher) starts.
+inline const std::string& server_binary() {
+  static const std::string binary =
+      environment_variable("QOR_COMPANION_BINARY").value_or(QOR_COMPANION_BINARY);
+  return binary;
+}
+
 inline RunResult run_server(std::string_view input, const ChildOptions& options = {}) {
-  return run_program(QOR_COMPANION_BINARY, input, options);
+  return run_program(server_binary(), input, options);
 }
 
 // A request line of the envelope revision's shape for `method`.

@@ -165,7 +165,7 @@ class HostInventory : public ::testing::Test {
     ASSERT_TRUE(file.write(tail.data(), static_cast<std::streamsize>(tail.size())).flush());
     file.close();
 
-    ChildProcess server(QOR_COMPANION_BINARY, {{"QOR_SSH_CONFIG=" + config.string()}, ""});
+    ChildProcess server(server_binary(), {{"QOR_SSH_CONFIG=" + config.string()}, ""});
     ASSERT_TRUE(server.write(call_named("companion_hosts")));
     EXPECT_EQ(server.read_line().value_or("") + "\n", reply_line(R"(first\nlast)", false));
     const std::int64_t peak = server.peak_resident_bytes();
@@ -223,7 +223,7 @@ TEST_F(HostInventory, EveryFailureIsAnEmptyInventory) {
 
 TEST_F(HostInventory, AnEditedFileIsSeenByTheNextCall) {
   auto config = home_.write("config", "Host before\n");
-  ChildProcess server(QOR_COMPANION_BINARY, {{"QOR_SSH_CONFIG=" + config.string()}, ""});
+  ChildProcess server(server_binary(), {{"QOR_SSH_CONFIG=" + config.string()}, ""});
   ASSERT_TRUE(server.write(call_named("companion_hosts")));
   EXPECT_EQ(server.read_line().value_or("") + "\n", reply_line("before", false));
   home_.write("config", "Host after\nHost again\n");

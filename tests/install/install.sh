@@ -17,7 +17,8 @@
 #     with the command and environment its manifest gives for a host's
 #     settings.
 # The launcher's choice of platform package is tested on its own first
-# (launcher.test.mjs). Run scripts/package.sh first.
+# (launcher.test.mjs), and the bill of materials of every artifact is
+# validated (sbom.test.mjs). Run scripts/package.sh first.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/../.."
@@ -27,6 +28,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/server/CMakeCache.t
 
 (cd tests/install && npm ci --silent --no-audit --no-fund)
 node --test tests/install/launcher.test.mjs
+QOR_DIST=$dist node --test tests/install/sbom.test.mjs
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

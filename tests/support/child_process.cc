@@ -2,14 +2,24 @@
 // streams are cut from what read_output delivers.
 #include "child_process.h"
 
+#include <nlohmann/json.hpp>
+
+#include "environment.h"
+
 namespace qor::testing {
 
 const std::vector<std::string>& target_launcher() {
-  static const std::vector<std::string> launcher = {
+  static const std::vector<std::string> launcher = [] {
+    std::optional<std::string> chosen = environment_variable("QOR_COMPANION_EMULATOR");
+    if (chosen && !chosen->empty()) {
+      return nlohmann::json::parse(*chosen).get<std::vector<std::string>>();
+    }
+    return std::vector<std::string>{
 #ifdef QOR_COMPANION_EMULATOR
-      QOR_COMPANION_EMULATOR
+        QOR_COMPANION_EMULATOR
 #endif
-  };
+    };
+  }();
   return launcher;
 }
 

@@ -79,7 +79,9 @@ class ChildProcess {
 };
 
 // The command prefix that starts a binary of the target here: the emulator
-// and its arguments, or nothing where the binary starts by itself.
+// and its arguments, or nothing where the binary starts by itself. The
+// environment variable QOR_COMPANION_EMULATOR, a JSON array of strings,
+// names another one at run time, such as a container runtime's.
 const std::vector<std::string>& target_launcher();
 
 struct RunResult {

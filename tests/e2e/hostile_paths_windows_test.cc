@@ -1,10 +1,12 @@
 // Paths that name no regular file, each handed to the real server as its
 // SSH configuration, as PROFILE.md and as a SKILL.md on Windows (under wine
-// where the tests run here): devices, named pipes missing and live, a
-// directory, and, through wine's Z: drive, a FIFO, /dev/zero and a loop of
-// links. Every reply must come at once and carry nothing from the path, and
-// a live pipe's server must learn no more of the server than who it is. A
-// row that this system cannot make is skipped, found out at run time.
+// where the tests run here): devices, a volume and a disk, named pipes
+// missing and live, a directory, a name too long, and, through wine's Z:
+// drive, a FIFO, /dev/zero and a loop of links. Where a device cannot stand
+// under the fixed names PROFILE.md and SKILL.md, those are looked up below
+// it. Every reply must come at once and carry nothing from the path, and a
+// live pipe's server must learn no more of the server than who it is. A row
+// that this system cannot make is skipped, found out at run time.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -216,12 +218,17 @@ TEST(HostilePaths, NoneIsReadWaitedForOrTrusted) {
   fs::create_directories(dir.path() / "mem" / "PROFILE.md");
   fs::create_directories(dir.path() / "skills" / SKILL_ID / "SKILL.md");
   const std::string missing_pipe = fresh_pipe_name("missing");
+  const std::string too_long = (dir.path() / std::string(300, 'n')).string();
   std::vector<Row> rows = {
       {"NUL", {"NUL", "\\\\.\\NUL", "\\\\.\\NUL"}},
       {"CON", {"CON", "\\\\.\\CON", "\\\\.\\CON"}},
       {"a missing pipe", {missing_pipe, "\\\\.\\pipe\\", missing_pipe}},
+      {"a volume", {"\\\\.\\C:", "\\\\.\\C:", "\\\\.\\C:"}},
+      {"a disk",
+       {"\\\\.\\PhysicalDrive0", "\\\\.\\PhysicalDrive0", "\\\\.\\PhysicalDrive0"}},
       {"a directory",
        {dir.str(), (dir.path() / "mem").string(), (dir.path() / "skills").string()}},
+      {"a name too long", {too_long, too_long, too_long}},
   };
   UnixScratch scratch;
   const std::wstring ln = L"Z:\\bin\\ln";

@@ -59,11 +59,14 @@ macro(qor_find_re2)
   endif()
 endmacro()
 
-# Applies the link recipe to the executable `target`.
+# Applies the link recipe to the executable `target`. The linker's map of
+# it, <binary>.map, names every library file the link took code from, which
+# the release's bill of materials lists.
 function(qor_portable_executable target)
   if(NOT QOR_PORTABLE_BINARY)
     return()
   endif()
+  target_link_options(${target} PRIVATE "-Wl,-Map=$<TARGET_FILE:${target}>.map")
   if(QOR_WASM)
     target_link_options(${target} PRIVATE
       -Wl,-z,stack-size=8388608 -Wl,--stack-first

@@ -2,11 +2,14 @@
 # Proves that the release build is reproducible: a copy of this checkout in
 # another directory, built later, gives the same bytes as here for the
 # server binary of every platform and for everything in dist/ (tarballs,
-# zip, .debs, npm packages, bundles, server.json and SHA256SUMS). Run
+# zip, .debs, npm packages, bundles, the container image and its `docker
+# load` archives, server.json and SHA256SUMS). Run
 # scripts/package.sh first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+# The copy has no history to name the commit from.
+export QOR_REVISION=${QOR_REVISION:-$(git rev-parse HEAD)}
 # The copy links the libraries built here for the cross targets rather than
 # building them again; they are inputs of the build, like the system's.
 QOR_THIRD_PARTY_DIR=${QOR_THIRD_PARTY_DIR:-$PWD/build/third-party}

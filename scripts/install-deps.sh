@@ -58,6 +58,9 @@ packages=(
   dpkg-dev perl python3 python3-six unicode-data
   # The Windows archive that scripts/package.sh builds.
   zip
+  # The container image: built without a daemon by umoci, converted for
+  # `docker load` by skopeo, and run by runc in the tests.
+  umoci skopeo runc
   # The wasm32-wasi build: clang's WebAssembly target with wasi-libc, LLVM's
   # C++ library and builtins for wasm32, and wasm-ld.
   clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32

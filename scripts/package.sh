@@ -3,9 +3,10 @@
 # (Linux on x86-64 and arm64, Windows on x64): per platform the tarball or
 # zip, the Debian package of each Linux one, the npm platform packages and
 # the launcher that depends on them all, an MCP bundle per platform, the
-# registry entry and SHA256SUMS over all of them. The WebAssembly build adds
-# its npm package, for every other platform with Node.js, and the macOS
-# bundle. Nothing is published.
+# container image of the Linux platforms, the registry entry, a bill of
+# materials beside every artifact and SHA256SUMS over all of them. The
+# WebAssembly build adds its npm package, for every other platform with
+# Node.js, and the macOS bundle. Nothing is published.
 #
 #   bash scripts/package.sh              every artifact
 #   bash scripts/package.sh --tarball    the binaries and what is packed
@@ -22,6 +23,8 @@ only_archives=false
 [ "${1:-}" = "--tarball" ] && only_archives=true
 
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+# The commit the container image names as its revision.
+export QOR_REVISION=${QOR_REVISION:-$(git rev-parse HEAD)}
 export TZ=UTC LC_ALL=C
 umask 022
 
@@ -196,9 +199,23 @@ for file in server/runner.mjs server/qor-companion.wasm; do
 done
 bundles+=("$dist/$bundle")
 
+# --- The container image of the Linux platforms, as an OCI layout and a
+# `docker load` archive per platform (packaging/oci/build-image.sh).
+linux_builds=()
+for target in "${targets[@]}"; do
+  if [ "${target%%-*}" = linux ]; then linux_builds+=("$(build_of "$target")"); fi
+done
+bash packaging/oci/build-image.sh "$dist" "${linux_builds[@]}"
+
 # --- The registry entry, naming the launcher and every bundle by SHA-256.
 node packaging/registry/server-json.mjs build/server/packaging/registry/server.json \
   "$dist/qor-companion-$version.tgz" "${bundles[@]}" > "$dist/server.json"
+
+# --- A CycloneDX bill of materials beside every artifact, read from the
+# builds (packaging/sbom/sbom.mjs).
+builds=()
+for target in "${targets[@]}"; do builds+=("$(build_of "$target")"); done
+node packaging/sbom/sbom.mjs "$dist" "${builds[@]}"
 
 (cd "$dist" && sha256sum -- * > SHA256SUMS)
 ls -l "$dist"

@@ -4,7 +4,8 @@
 # tests under AddressSanitizer and UBSan, the optimised build's full suite
 # through CTest, and again against the WebAssembly build,
 # then the release artifacts: built, rebuilt elsewhere to prove the bytes
-# reproducible, and each one installed and driven by an MCP client; last the
+# reproducible, each one installed and driven by an MCP client, and the
+# container image run by runc under the same suites; last the
 # whole suite built with clang and libc++, as on macOS, and built for Linux
 # on 64-bit Arm and for Windows, run under qemu and wine.
 set -euo pipefail
@@ -41,6 +42,7 @@ ctest --preset wasm32-wasi
 bash scripts/package.sh
 bash scripts/check-reproducible.sh
 bash tests/install/install.sh
+bash tests/install/container.sh
 
 # Libraries that Debian builds for neither libc++ nor MinGW-w64 are built
 # once, from Debian's sources, and kept in build/third-party.

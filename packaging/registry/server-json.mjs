@@ -1,6 +1,7 @@
 // Prints the registry entry for a release: the configured template with the
-// npm launcher's SHA-256 filled in, and its bundle entry repeated for each
-// bundle with that bundle's file name and SHA-256.
+// npm launcher's SHA-256 filled in, its bundle entry repeated for each
+// bundle with that bundle's file name and SHA-256, and the container image
+// given the launcher's settings.
 //
 //   node server-json.mjs TEMPLATE LAUNCHER_TGZ BUNDLE...
 import { createHash } from 'node:crypto';
@@ -14,10 +15,14 @@ const entry = JSON.parse(readFileSync(template, 'utf8'));
 const npm = entry.packages.find((p) => p.registryType === 'npm');
 const bundleModel = JSON.stringify(entry.packages.find((p) => p.registryType === 'mcpb'));
 npm.fileSha256 = sha256(launcher);
+// The container image takes the same settings as the launcher.
+const oci = entry.packages.find((p) => p.registryType === 'oci');
+oci.environmentVariables = npm.environmentVariables;
 entry.packages = [
   npm,
   ...bundles.map((bundle) => JSON.parse(bundleModel
     .replace('%MCPB_FILE%', basename(bundle))
     .replace('%MCPB_SHA256%', sha256(bundle)))),
+  oci,
 ];
 process.stdout.write(`${JSON.stringify(entry, null, 2)}\n`);

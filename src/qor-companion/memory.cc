@@ -54,7 +54,6 @@ PlatformPath memory_dir(const Settings& settings) {
 
 OrError<std::optional<std::string>> read_memory_file(const PlatformPath& path,
                                                      RedactionProfile profile) {
-  if (!regular_file_exists(path)) return std::nullopt;
   // One byte past the limit is enough to refuse an oversized file.
   return read_regular_file_prefix(path, MEMORY_FILE_LIMIT + 1)
       .and_then([&path, profile](std::optional<std::string> bytes)

@@ -43,6 +43,20 @@ OrError<std::optional<SkillReference>> load_reference_if_asked(
       [](SkillReference reference) { return std::optional(std::move(reference)); });
 }
 
+// The vetted text of the document at `path`; nothing when the path is not a
+// regular file, which the caller reports as the skill or reference not
+// found.
+OrError<std::optional<std::string>> read_skill_document(const PlatformPath& path,
+                                                         RedactionProfile profile) {
+  return read_regular_file_prefix(path, SKILL_FILE_LIMIT + 1)
+      .and_then([profile](std::optional<std::string> bytes)
+                    -> OrError<std::optional<std::string>> {
+        if (!bytes) return std::nullopt;
+        return internal::decode_skill_text(*bytes, profile).transform(
+            [](std::string text) { return std::optional(std::move(text)); });
+      });
+}
+
 OrError<ActiveSkill> load_embedded(const SkillChoice& choice) {
   if (choice.id != EMBEDDED_SKILL_ID) return skill_not_found(choice.id);
   auto reference = load_reference_if_asked(choice.reference, [&](const std::string& name) {
@@ -61,23 +75,25 @@ OrError<SkillReference> load_directory_reference(const PlatformPath& skill_dir,
     return std::move(valid).error();
   }
   PlatformPath path = join_path(join_path(skill_dir, "references"), name);
-  if (!regular_file_exists(path)) return reference_not_found(name);
-  return internal::read_skill_file(path, profile).transform(
-      [&name](std::string text) { return SkillReference{name, std::move(text)}; });
+  return read_skill_document(path, profile)
+      .and_then([&name](std::optional<std::string> text) -> OrError<SkillReference> {
+        if (!text) return reference_not_found(name);
+        return SkillReference{name, *std::move(text)};
+      });
 }
 
 OrError<ActiveSkill> load_from_directory(const PlatformPath& skills_dir,
                                          const SkillChoice& choice) {
   PlatformPath skill_dir = join_path(skills_dir, choice.id);
   PlatformPath document = join_path(skill_dir, "SKILL.md");
-  if (!regular_file_exists(document)) return skill_not_found(choice.id);
-  auto body = internal::read_skill_file(document, choice.profile);
+  auto body = read_skill_document(document, choice.profile);
   if (!body) return std::move(body).error();
+  if (!*body) return skill_not_found(choice.id);
   auto reference = load_reference_if_asked(choice.reference, [&](const std::string& name) {
     return load_directory_reference(skill_dir, name, choice.profile);
   });
   if (!reference) return std::move(reference).error();
-  return ActiveSkill{choice.id, *std::move(body), *std::move(reference)};
+  return ActiveSkill{choice.id, **std::move(body), *std::move(reference)};
 }
 
 }  // namespace
@@ -127,10 +143,10 @@ OrError<SkillReference> embedded_reference(std::string_view name, RedactionProfi
 
 OrError<std::string> read_skill_file(const PlatformPath& path,
                                      RedactionProfile profile) {
-  return read_regular_file_prefix(path, SKILL_FILE_LIMIT + 1)
-      .and_then([profile](std::optional<std::string> bytes) -> OrError<std::string> {
-        if (!bytes) return ErrorMessage{"not a regular file"};
-        return decode_skill_text(*bytes, profile);
+  return read_skill_document(path, profile)
+      .and_then([](std::optional<std::string> text) -> OrError<std::string> {
+        if (!text) return ErrorMessage{"not a regular file"};
+        return *std::move(text);
       });
 }
 

@@ -9,6 +9,9 @@ namespace qor {
 namespace {
 
 constexpr std::string_view HOST_KEYWORD = "Host ";
+// Far longer than any host name; a longer pattern is skipped as soon as it
+// passes this, so that holding it costs no more.
+constexpr std::size_t MAX_PATTERN_BYTES = 64 * 1024;
 
 // The length of `text` without the unfinished character at its end, if any.
 std::size_t complete_length(std::string_view text) {
@@ -26,7 +29,7 @@ namespace internal {
 
 std::optional<std::string> ssh_config_path(const Settings& settings) {
   if (settings.ssh_config) return settings.ssh_config;
-  if (settings.home) return *settings.home + "/.ssh/config";
+  if (settings.home) return append_to_path(PlatformPath(*settings.home), "/.ssh/config").raw();
   return std::nullopt;
 }
 
@@ -112,12 +115,14 @@ void HostScanner::scan(std::string_view text) {
 }
 
 // Takes the pattern's bytes up to the next white space; returns where it
-// stopped. A pattern with a wildcard is dropped as soon as it shows one.
+// stopped. A pattern with a wildcard is dropped as soon as it shows one, and
+// one longer than MAX_PATTERN_BYTES as soon as it grows past them.
 std::size_t HostScanner::scan_pattern(std::string_view text, std::size_t pos) {
   std::size_t end = pos;
   while (end < text.size() && white_space_at(text, end) == 0) ++end;
   std::string_view part = text.substr(pos, end - pos);
-  if (part.find('*') != std::string_view::npos) {
+  if (part.find('*') != std::string_view::npos ||
+      pattern_.size() + part.size() > MAX_PATTERN_BYTES) {
     pattern_.clear();
     state_ = State::REST_OF_LINE;
   } else {

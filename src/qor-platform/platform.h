@@ -79,6 +79,13 @@ class PlatformPath {
 // the component is UTF-8 and relative.
 PlatformPath join_path(const PlatformPath& base, std::string_view component);
 
+// `base` and then `tail`, a relative path written with "/" that starts with
+// one, joined as text in the platform's own spelling. POSIX takes both as
+// they are, whatever `base` ends with. Windows writes every "/" of `tail`
+// as "\" and drops the first where `base` ends with a separator already, as
+// a "\\?\" path, which the system takes literally, holds no empty name.
+PlatformPath append_to_path(const PlatformPath& base, std::string_view tail);
+
 // The path as the platform displays it in texts: its bytes on POSIX, its
 // UTF-8 on Windows (a lone surrogate shown as U+FFFD).
 std::string display_path(const PlatformPath& path);
@@ -87,16 +94,16 @@ std::string display_path(const PlatformPath& path);
 //
 // Only regular files are read. A path may name a FIFO, a device, a socket,
 // a named pipe or a console, or be swapped for one at any moment; a plain
-// read of a FIFO waits for a writer forever, and a device may never end. So
-// a file is opened without waiting, and its type and size come from the
-// opened file: what is checked is what is read, and a file that keeps
+// read of a FIFO waits for a writer forever, a device may never end, and a
+// named pipe's server learns who connects. So the path's status is asked
+// first, in a way that neither waits nor lets a pipe's server act as the
+// caller, and a file is opened without waiting; its type and size come from
+// the opened file: what is checked is what is read, and a file that keeps
 // growing is read up to the size it had when opened. Anything but a regular
-// file, and a path that names nothing, reads as "not a regular file", never
-// as an error.
-
-// True when the path, with links followed, is a regular file; any failure to
-// find out counts as false.
-bool regular_file_exists(const PlatformPath& path);
+// file, and a path whose status cannot be had (nothing there, a loop of
+// links, a name too long, no access to it, no medium in the drive), reads
+// as "not a regular file", never as an error; a regular file that cannot be
+// opened or read is an error.
 
 // Whether a read found a regular file to read.
 enum class FileRead { READ, NOT_A_REGULAR_FILE };

@@ -172,12 +172,11 @@ std::vector<std::optional<std::string>> read_environment(
   return values;
 }
 
-std::string display_path(const PlatformPath& path) { return path.raw(); }
-
-bool regular_file_exists(const PlatformPath& path) {
-  struct stat status;
-  return ::stat(path.raw().c_str(), &status) == 0 && S_ISREG(status.st_mode);
+PlatformPath append_to_path(const PlatformPath& base, std::string_view tail) {
+  return PlatformPath(base.raw() + std::string(tail));
 }
+
+std::string display_path(const PlatformPath& path) { return path.raw(); }
 
 OrError<void> create_directory_with_parents(const PlatformPath& path) {
   const std::string& raw = path.raw();
@@ -198,8 +197,16 @@ const char PATH_SEPARATOR = '/';
 
 bool ends_before_component(std::string_view path) { return path.ends_with('/'); }
 
+// The status of the path decides first, so that nothing but a regular file
+// is ever opened: opening a device may act on it. A path whose status cannot
+// be had, for whatever reason, is no file to read; a regular file that then
+// refuses to be opened is an error.
 OrError<FileRead> read_regular(const PlatformPath& path, std::size_t max_bytes,
                                const FilePieceSink& sink) {
+  struct stat status;
+  if (::stat(path.raw().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return FileRead::NOT_A_REGULAR_FILE;
+  }
   int fd;
   do {
     fd = ::open(path.raw().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -207,7 +214,6 @@ OrError<FileRead> read_regular(const PlatformPath& path, std::size_t max_bytes,
   if (fd < 0 && names_nothing(errno)) return FileRead::NOT_A_REGULAR_FILE;
   if (fd < 0) return system_error_text(errno);
   ScopedFd file(fd);
-  struct stat status;
   if (::fstat(file.get(), &status) != 0) return system_error_text(errno);
   if (!S_ISREG(status.st_mode)) return FileRead::NOT_A_REGULAR_FILE;
   std::size_t size = static_cast<std::size_t>(status.st_size);

@@ -109,25 +109,25 @@ bool same_variable_name(std::wstring_view a, std::wstring_view b) {
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-// Opens a path for reading without waiting: a named pipe without a free
-// instance fails at once instead of waiting, and nothing is read here.
-HANDLE open_for_reading(const PlatformPath& path, DWORD access) {
-  return ::CreateFileW(to_utf16(path.raw()).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+// Opens a path the way a status query looks at it, asking for its
+// attributes only: a named pipe without a free instance fails at once
+// instead of waiting, a device is not asked for data, and a pipe's server
+// learns no more of the caller than who it is, which it cannot act as. A
+// path that cannot be opened so, for whatever reason, names no file to read.
+HANDLE open_for_status(const PlatformPath& path) {
+  return ::CreateFileW(to_utf16(path.raw()).c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                       nullptr);
 }
 
-// Whether a failed open says that the path names no file to read: nothing
-// at all, a named pipe whose every instance is taken, or a console device
-// with no console behind it; neither of the last two is a regular file.
-bool names_no_file(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH || error == ERROR_PIPE_BUSY ||
-         error == ERROR_INVALID_HANDLE;
-}
-
-// The size of the opened file when it is a regular disk file, else nothing:
-// pipes, consoles and the null device are no disk files, and a directory
-// has the directory attribute.
+// The size of the opened file when it is a regular file, else nothing. The
+// handle's type and its attributes decide together: pipes, consoles and the
+// null device are not of the disk type; a directory carries the directory
+// attribute and a device the device attribute; a volume (\\.\C:) and a
+// raw disk (\\.\PhysicalDrive0) are of the disk type but have no file
+// attributes at all, so the query of them is refused.
 std::optional<std::uint64_t> regular_file_size(HANDLE file) {
   if (::GetFileType(file) != FILE_TYPE_DISK) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info;
@@ -154,8 +154,11 @@ OrError<void> read_pieces(HANDLE file, std::size_t max_bytes, const FilePieceSin
 }  // namespace
 
 void prepare_process() {
-  // Nothing to do: the raw handles carry bytes, and a write to a closed pipe
-  // fails instead of raising a signal.
+  // The raw handles carry bytes, and a write to a closed pipe fails instead
+  // of raising a signal. What is left is the system's dialogs: a path on a
+  // drive without its medium would otherwise wait for someone to dismiss a
+  // "no disk" box, where it must fail at once.
+  ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
 OrError<std::size_t> read_standard_input(std::span<char> buffer) {
@@ -205,13 +208,15 @@ std::vector<std::optional<std::string>> read_environment(
   return values;
 }
 
-std::string display_path(const PlatformPath& path) {
-  return from_utf16(to_utf16(path.raw()), true);
+PlatformPath append_to_path(const PlatformPath& base, std::string_view tail) {
+  std::string joined = base.raw();
+  if (joined.ends_with('\\') || joined.ends_with('/')) tail.remove_prefix(1);
+  for (char c : tail) joined += c == '/' ? '\\' : c;
+  return PlatformPath(std::move(joined));
 }
 
-bool regular_file_exists(const PlatformPath& path) {
-  ScopedHandle file(open_for_reading(path, 0));
-  return file.valid() && regular_file_size(file.get()).has_value();
+std::string display_path(const PlatformPath& path) {
+  return from_utf16(to_utf16(path.raw()), true);
 }
 
 OrError<void> create_directory_with_parents(const PlatformPath& path) {
@@ -231,16 +236,21 @@ bool ends_before_component(std::string_view path) {
   return drive_alone || path.ends_with('\\') || path.ends_with('/');
 }
 
+// The path is opened once, for its attributes, and only a regular file is
+// then opened again for reading, through the handle rather than the path,
+// so that what was checked is what is read. As on POSIX, a path whose
+// status cannot be had is no file to read, while a regular file that
+// refuses to be read (no right to it, another program holding it shut) is
+// an error.
 OrError<FileRead> read_regular(const PlatformPath& path, std::size_t max_bytes,
                                const FilePieceSink& sink) {
-  ScopedHandle file(open_for_reading(path, GENERIC_READ));
-  if (!file.valid()) {
-    DWORD error = ::GetLastError();
-    if (names_no_file(error)) return FileRead::NOT_A_REGULAR_FILE;
-    return system_error_text(error);
-  }
-  std::optional<std::uint64_t> size = regular_file_size(file.get());
+  ScopedHandle status(open_for_status(path));
+  if (!status.valid()) return FileRead::NOT_A_REGULAR_FILE;
+  std::optional<std::uint64_t> size = regular_file_size(status.get());
   if (!size) return FileRead::NOT_A_REGULAR_FILE;
+  ScopedHandle file(::ReOpenFile(status.get(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
+  if (!file.valid()) return last_error_text();
   std::size_t bounded = static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes, *size));
   if (auto read = read_pieces(file.get(), bounded, sink); !read) return std::move(read).error();
   return FileRead::READ;

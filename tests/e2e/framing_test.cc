@@ -117,7 +117,7 @@ TEST(Framing, ClosedInputOrOutputEndsQuietly) {
   EXPECT_EQ(empty.output, "");
   EXPECT_EQ(empty.exit_status, 0);
 
-  ChildProcess child(server_program(), {});
+  ChildProcess child(server_binary(), {});
   child.close_output();
   for (int i = 0; i < 100 && child.write(LIST + "\n"); ++i) {
   }

@@ -220,7 +220,7 @@ TEST_F(Instructions, LinkedMemoryFilesAreFollowed) {
 TEST_F(Instructions, EveryRequestReadsTheFilesAgain) {
   root_.write("mem/PROFILE.md", "first");
   Environment environment = memory_on("mem");
-  ChildProcess server(server_program(), {environment, ""});
+  ChildProcess server(server_binary(), {environment, ""});
   ASSERT_TRUE(server.write(INITIALIZE));
   EXPECT_EQ(instructions_in(server.read_line().value_or("")),
             BASE + MEMORY_HEADER + "# PROFILE.md\n\nfirst\n");

@@ -1,18 +1,23 @@
-// Runs the server under test (this tree's binary unless the run names
-// another) on a given input.
+// Runs the server binary built by this tree on a given input.
 #ifndef QOR_TESTS_E2E_SERVER_RUN_H_
 #define QOR_TESTS_E2E_SERVER_RUN_H_
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "child_process.h"
+#include "environment.h"
 
 namespace qor::testing {
 
-// The server program that the tests start.
-inline std::string server_program() { return server_under_test(QOR_COMPANION_BINARY); }
+// The server under test: this tree's build, unless QOR_COMPANION_BINARY
+// names another path, such as the binary's inside a container image that
+// the launcher (see target_launcher) starts.
+inline const std::string& server_binary() {
+  static const std::string binary =
+      environment_variable("QOR_COMPANION_BINARY").value_or(QOR_COMPANION_BINARY);
+  return binary;
+}
 
 // Whether the server under test gets environment values that are not valid
 // UTF-8 as the bytes they are. The WebAssembly build cannot: Node.js hands it
@@ -20,11 +25,11 @@ inline std::string server_program() { return server_under_test(QOR_COMPANION_BIN
 // its test run says so in QOR_COMPANION_UTF8_ENVIRONMENT. A check of such a
 // value that the replacement changes holds for the other builds alone.
 inline bool server_gets_raw_environment() {
-  return std::getenv("QOR_COMPANION_UTF8_ENVIRONMENT") == nullptr;
+  return !environment_variable("QOR_COMPANION_UTF8_ENVIRONMENT").has_value();
 }
 
 inline RunResult run_server(std::string_view input, const ChildOptions& options = {}) {
-  return run_program(server_program(), input, options);
+  return run_program(server_binary(), input, options);
 }
 
 // A request line of the envelope revision's shape for `method`.

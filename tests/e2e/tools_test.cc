@@ -152,6 +152,29 @@ class HostInventory : public ::testing::Test {
   }
   std::string home_config() const { return "HOME=" + home_.str(); }
 
+  // Lists the hosts of a sparse configuration of `size` bytes: `head`, zero
+  // bytes, and "Host last" on a line of its own near the end. The aliases
+  // must be "first" and "last", and the server's peak memory below a
+  // quarter of the file, which holding it whole would take.
+  void expect_scanned_in_bounded_memory(const std::string& head, std::int64_t size) {
+    std::filesystem::path config = home_.write("sparse", head);
+    const std::string tail = "\nHost last\n";
+    std::filesystem::resize_file(config, size);
+    std::fstream file(config, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(size - 100);
+    ASSERT_TRUE(file.write(tail.data(), static_cast<std::streamsize>(tail.size())).flush());
+    file.close();
+
+    ChildProcess server(server_binary(), {{"QOR_SSH_CONFIG=" + config.string()}, ""});
+    ASSERT_TRUE(server.write(call_named("companion_hosts")));
+    EXPECT_EQ(server.read_line().value_or("") + "\n", reply_line(R"(first\nlast)", false));
+    const std::int64_t peak = server.peak_resident_bytes();
+    EXPECT_GT(peak, 0) << "no figure of the server's memory";
+    EXPECT_LT(peak, size / 4);
+    server.close_input();
+    EXPECT_EQ(server.wait(), 0);
+  }
+
   TempDir home_;
 };
 
@@ -180,6 +203,11 @@ TEST_F(HostInventory, PathsJoinAsTextAndRelativePathsUseTheWorkingDirectory) {
   home_.write("relative/cfg", "Host relative\n");
   EXPECT_EQ(hosts({"QOR_SSH_CONFIG=relative/cfg"}, home_.str()), reply_line("relative", false));
   EXPECT_EQ(hosts({"HOME=h"}, home_.str()), reply_line("slash", false));
+  if (ON_WINDOWS) {
+    // A verbatim home, which Windows takes as it stands: joined with "/",
+    // its configuration would be a name no file has.
+    EXPECT_EQ(hosts({"HOME=\\\\?\\" + (home_.path() / "h").string()}), reply_line("slash", false));
+  }
 }
 
 TEST_F(HostInventory, EveryFailureIsAnEmptyInventory) {
@@ -197,7 +225,7 @@ TEST_F(HostInventory, EveryFailureIsAnEmptyInventory) {
 
 TEST_F(HostInventory, AnEditedFileIsSeenByTheNextCall) {
   auto config = home_.write("config", "Host before\n");
-  ChildProcess server(server_program(), {{"QOR_SSH_CONFIG=" + config.string()}, ""});
+  ChildProcess server(server_binary(), {{"QOR_SSH_CONFIG=" + config.string()}, ""});
   ASSERT_TRUE(server.write(call_named("companion_hosts")));
   EXPECT_EQ(server.read_line().value_or("") + "\n", reply_line("before", false));
   home_.write("config", "Host after\nHost again\n");
@@ -228,23 +256,14 @@ TEST_F(HostInventory, AConfigurationThatIsNotARegularFileIsEmptyAndNeverBlocks) 
 // gigabyte; scanning it as it is read takes next to nothing. The aliases at
 // both ends show that every byte was scanned.
 TEST_F(HostInventory, AHugeConfigurationIsScannedInBoundedMemory) {
-  constexpr std::int64_t SIZE = std::int64_t{1} << 30;
-  std::filesystem::path config = home_.write("huge", "Host first\n");
-  const std::string tail = "\nHost last\n";
-  std::filesystem::resize_file(config, SIZE);
-  std::fstream file(config, std::ios::binary | std::ios::in | std::ios::out);
-  file.seekp(SIZE - 100);
-  ASSERT_TRUE(file.write(tail.data(), static_cast<std::streamsize>(tail.size())).flush());
-  file.close();
+  expect_scanned_in_bounded_memory("Host first\n", std::int64_t{1} << 30);
+}
 
-  ChildProcess server(server_program(), {{"QOR_SSH_CONFIG=" + config.string()}, ""});
-  ASSERT_TRUE(server.write(call_named("companion_hosts")));
-  EXPECT_EQ(server.read_line().value_or("") + "\n", reply_line(R"(first\nlast)", false));
-  const std::int64_t peak = server.peak_resident_bytes();
-  EXPECT_GT(peak, 0) << "no figure of the server's memory";
-  EXPECT_LT(peak, SIZE / 4);
-  server.close_input();
-  EXPECT_EQ(server.wait(), 0);
+// One first pattern of 256 MB (zero bytes are no white space): held whole it
+// would cost that much; skipped once it passes 64 KiB, it costs nothing,
+// and the lines after it still count.
+TEST_F(HostInventory, AHostPatternFarLongerThanAnyNameIsSkipped) {
+  expect_scanned_in_bounded_memory("Host first\nHost x", std::int64_t{256} << 20);
 }
 
 TEST_F(HostInventory, AliasesAreSanitizedAndEscaped) {

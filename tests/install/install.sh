@@ -20,7 +20,8 @@
 #     package, the launcher installed with it alone and started on a faked
 #     darwin arm64, and the darwin bundle.
 # The launcher's choice of platform package is tested on its own first
-# (launcher.test.mjs). Run scripts/package.sh first.
+# (launcher.test.mjs), and the bill of materials of every artifact is
+# validated (sbom.test.mjs). Run scripts/package.sh first.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/../.."
@@ -30,6 +31,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/server/CMakeCache.t
 
 (cd tests/install && npm ci --silent --no-audit --no-fund)
 node --test tests/install/launcher.test.mjs
+QOR_DIST=$dist node --test tests/install/sbom.test.mjs
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -84,6 +84,22 @@ TEST(HostInventory, JoinsTheAliasesOfAReadableUtf8File) {
   EXPECT_EQ(host_inventory({}), "");
 }
 
+// A first pattern is held only up to 64 KiB: one longer is skipped, whether
+// it comes whole or in pieces, and the lines after it count as before.
+TEST(HostScanner, AFirstPatternLongerThan64KiBIsSkipped) {
+  const std::string longest(64 * 1024, 'h');
+  const std::string text = "Host " + longest + "\nHost " + longest + "x y\nHost after\n";
+  const Aliases expected = {longest, "after"};
+  EXPECT_EQ(internal::ssh_config_hosts(text), expected);
+  for (std::size_t piece : {1u, 7u, 4096u, 65536u}) {
+    internal::HostScanner scanner;
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+      scanner.feed(std::string_view(text).substr(at, piece));
+    }
+    EXPECT_EQ(scanner.finish(), expected) << "pieces of " << piece;
+  }
+}
+
 // The file is scanned as it is read, so lines, keywords, white space and
 // multi-byte characters may be cut anywhere between two pieces.
 TEST(HostScanner, PiecesCutAnywhereFindWhatTheWholeTextFinds) {

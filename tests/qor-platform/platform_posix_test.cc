@@ -9,7 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "qor-platform/platform.h"
+#include "temp_dir.h"
+#include "platform_path_of.h"
 
 extern char** environ;
 
@@ -68,6 +75,31 @@ TEST(ReadEnvironment, MatchesWholeNamesAndTakesTheFirstEntryOfEach) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(values[i], cases[i].value) << cases[i].name;
   }
+}
+
+// Whatever keeps a path's status from being had makes it no file to read,
+// as a missing file is; a regular file that then cannot be opened is an
+// error, which the loaders report.
+TEST(ReadRegularFile, AStatusThatCannotBeHadIsNoFileAndAnUnopenableFileAnError) {
+  testing::TempDir dir;
+  using testing::platform_path_of;
+  std::filesystem::create_symlink("loop", dir.path() / "loop");
+  const std::string too_long = dir.str() + "/" + std::string(5000, 'n');
+  for (const PlatformPath& path : {platform_path_of(dir.path() / "loop"), PlatformPath(too_long),
+                                   platform_path_of(dir.path() / "loop" / "below")}) {
+    auto read = read_regular_file_prefix(path, 1);
+    ASSERT_TRUE(read.has_value()) << path.raw() << ": " << read.error().text;
+    EXPECT_EQ(*read, std::nullopt) << path.raw();
+  }
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  auto locked = dir.write("locked", "x");
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  EXPECT_EQ(read_regular_file_prefix(platform_path_of(locked), 1).error().text,
+            "Permission denied");
+  auto hidden = dir.write("closed/file", "x");
+  ASSERT_EQ(::chmod((dir.path() / "closed").c_str(), 0), 0);
+  EXPECT_EQ(*read_regular_file_prefix(platform_path_of(hidden), 1), std::nullopt);
+  ::chmod((dir.path() / "closed").c_str(), 0700);
 }
 
 }  // namespace

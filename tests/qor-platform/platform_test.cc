@@ -81,13 +81,17 @@ TEST(ReadRegularFile, APrefixStopsAtTheBoundOrTheEnd) {
   EXPECT_EQ(*(read_regular_file_prefix(testing::platform_path_of(dir.write("empty", "")), 5)), "");
 }
 
-TEST(RegularFileExists, OnlyARegularFileWithLinksFollowed) {
+TEST(ReadRegularFile, OnlyARegularFileIsFoundWithLinksFollowed) {
   testing::TempDir dir;
   using testing::platform_path_of;
-  EXPECT_TRUE(regular_file_exists(platform_path_of(dir.write("file", "x"))));
-  EXPECT_FALSE(regular_file_exists(platform_path_of(dir.path())));
-  EXPECT_FALSE(regular_file_exists(platform_path_of(dir.path() / "missing")));
-  EXPECT_FALSE(regular_file_exists(PlatformPath()));
+  EXPECT_EQ(*read_regular_file_prefix(platform_path_of(dir.write("file", "x")), 1), "x");
+  EXPECT_EQ(*read_regular_file_prefix(platform_path_of(dir.path()), 1), std::nullopt);
+  EXPECT_EQ(*read_regular_file_prefix(platform_path_of(dir.path() / "missing"), 1), std::nullopt);
+  EXPECT_EQ(*read_regular_file_prefix(PlatformPath(), 1), std::nullopt);
+  if (testing::can_create_symlinks()) {
+    std::filesystem::create_symlink(dir.path() / "file", dir.path() / "link");
+    EXPECT_EQ(*read_regular_file_prefix(platform_path_of(dir.path() / "link"), 1), "x");
+  }
 }
 
 TEST(CreateDirectoryWithParents, CreatesEveryMissingParentAndAcceptsWhatExists) {
@@ -113,6 +117,30 @@ TEST(Paths, JoinUsesThePlatformSeparatorAndUtf8RoundTrips) {
   EXPECT_EQ(display_path(join_path(PlatformPath("/"), "qor")), "/qor");
   EXPECT_EQ(display_path(join_path(PlatformPath("a/"), "qor")), "a/qor");
   EXPECT_EQ(display_path(join_path(PlatformPath(), "qor")), "qor");
+}
+
+// The text join of a setting with a fixed tail: POSIX keeps both as they
+// are; Windows writes its own separator and never doubles one, which a
+// verbatim ("\\?\") path would take as an empty name.
+TEST(Paths, AppendJoinsAsTextInThePlatformsSpelling) {
+  struct Case {
+    const char* base;
+    const char* posix;
+    const char* windows;
+  } cases[] = {
+      {"/h", "/h/.ssh/config", "/h\\.ssh\\config"},
+      {"/h/", "/h//.ssh/config", "/h/.ssh\\config"},
+      {"", "/.ssh/config", "\\.ssh\\config"},
+      {"C:", "C:/.ssh/config", "C:\\.ssh\\config"},
+      {"C:\\h\\", "C:\\h\\/.ssh/config", "C:\\h\\.ssh\\config"},
+      {"\\\\?\\C:\\Users\\me", "\\\\?\\C:\\Users\\me/.ssh/config",
+       "\\\\?\\C:\\Users\\me\\.ssh\\config"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(append_to_path(PlatformPath(c.base), "/.ssh/config").raw(),
+              WINDOWS ? c.windows : c.posix)
+        << c.base;
+  }
 }
 
 TEST(ReadEnvironment, ValuesInTheOrderOfTheNames) {

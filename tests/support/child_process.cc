@@ -2,37 +2,25 @@
 // streams are cut from what read_output delivers.
 #include "child_process.h"
 
-#include <cstdlib>
-
 #include <nlohmann/json.hpp>
 
+#include "environment.h"
+
 namespace qor::testing {
-namespace {
-
-const char* other_server() { return std::getenv("QOR_COMPANION_UNDER_TEST"); }
-
-std::vector<std::string> launcher_of_other_server() {
-  const char* emulator = std::getenv("QOR_COMPANION_EMULATOR");
-  if (emulator == nullptr) return {};
-  return nlohmann::json::parse(emulator).get<std::vector<std::string>>();
-}
-
-}  // namespace
 
 const std::vector<std::string>& target_launcher() {
-  static const std::vector<std::string> launcher =
-      other_server() != nullptr ? launcher_of_other_server()
-                                : std::vector<std::string>{
+  static const std::vector<std::string> launcher = [] {
+    std::optional<std::string> chosen = environment_variable("QOR_COMPANION_EMULATOR");
+    if (chosen && !chosen->empty()) {
+      return nlohmann::json::parse(*chosen).get<std::vector<std::string>>();
+    }
+    return std::vector<std::string>{
 #ifdef QOR_COMPANION_EMULATOR
-                                      QOR_COMPANION_EMULATOR
+        QOR_COMPANION_EMULATOR
 #endif
-                                  };
+    };
+  }();
   return launcher;
-}
-
-std::string server_under_test(const char* built) {
-  const char* other = other_server();
-  return other != nullptr ? other : built;
 }
 
 std::optional<std::string> ChildProcess::read_line() {

@@ -79,16 +79,10 @@ class ChildProcess {
 };
 
 // The command prefix that starts a binary of the target here: the emulator
-// and its arguments, or nothing where the binary starts by itself. A run that
-// points the tests at another server (see server_under_test) names its
-// launcher in QOR_COMPANION_EMULATOR, a JSON array of strings; a bare
-// command name there is looked up on the test's PATH.
+// and its arguments, or nothing where the binary starts by itself. The
+// environment variable QOR_COMPANION_EMULATOR, a JSON array of strings,
+// names another one at run time, such as a container runtime's.
 const std::vector<std::string>& target_launcher();
-
-// The server program that the end-to-end tests start: `built`, this tree's
-// binary, unless QOR_COMPANION_UNDER_TEST names another build of the same
-// sources, such as the WebAssembly module's runner, which must answer alike.
-std::string server_under_test(const char* built);
 
 struct RunResult {
   std::string output;

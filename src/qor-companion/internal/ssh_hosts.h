@@ -8,7 +8,9 @@
 // aliases are neither resolved nor deduplicated.
 //
 // The file is scanned as it is read, never held whole: whatever its size,
-// memory holds the aliases found and one piece of the file. A path that is
+// memory holds the aliases found and one piece of the file. A first pattern
+// longer than 64 KiB, far longer than any host name, is skipped as soon as
+// it grows past that, so no single pattern costs more. A path that is
 // not a regular file (a FIFO, a device, a directory) is unreadable, like a
 // missing file, and is never waited for.
 #ifndef QOR_COMPANION_INTERNAL_SSH_HOSTS_H_
@@ -31,8 +33,8 @@ std::string host_inventory(const Settings& settings);
 
 namespace internal {
 
-// QOR_SSH_CONFIG unchanged (even empty), else HOME + "/.ssh/config" joined
-// as text, else nothing.
+// QOR_SSH_CONFIG unchanged (even empty), else HOME and "/.ssh/config" joined
+// as text in the platform's spelling (append_to_path), else nothing.
 std::optional<std::string> ssh_config_path(const Settings& settings);
 
 // The aliases in line order; `config` must be valid UTF-8.

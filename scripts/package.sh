@@ -182,7 +182,7 @@ install -m 755 build/wasm32-wasi/runner.mjs "$wasm_package/bin/"
 install -m 644 build/wasm32-wasi/qor-companion.wasm "$wasm_package/bin/"
 (cd "$wasm_package" && npm pack --silent --pack-destination "$dist" >/dev/null)
 
-bundle=qor-companion-$version-darwin.mcpb
+bundle=qor-companion-$version-$(target_value wasm32-wasi bundle_platform).mcpb
 bundle_dir=$stage/mcpb-wasm32-wasi
 mkdir -p "$bundle_dir/server"
 install -m 644 build/wasm32-wasi/packaging/mcpb/manifest.json LICENSE "$bundle_dir/"
@@ -215,7 +215,7 @@ node packaging/registry/server-json.mjs build/server/packaging/registry/server.j
 # builds (packaging/sbom/sbom.mjs).
 builds=()
 for target in "${targets[@]}"; do builds+=("$(build_of "$target")"); done
-node packaging/sbom/sbom.mjs "$dist" "${builds[@]}"
+node packaging/sbom/sbom.mjs "$dist" "${builds[@]}" build/wasm32-wasi
 
 (cd "$dist" && sha256sum -- * > SHA256SUMS)
 ls -l "$dist"

@@ -1,5 +1,7 @@
 #include "qor-companion/internal/companion_tools.h"
 
+#include <utility>
+
 #include "qor-companion/internal/ssh_hosts.h"
 
 namespace qor {
@@ -11,7 +13,8 @@ constexpr std::string_view RUN_DENIED =
     "companion_run write/attach denied on MCP v1 (no elicitation channel)";
 
 ToolText list_hosts(std::string_view, const Settings& settings) {
-  return {false, host_inventory(settings)};
+  HostInventory inventory = host_inventory(settings);
+  return {false, std::move(inventory.text), inventory.rest_chars};
 }
 
 ToolText not_live(std::string_view name, const Settings&) {

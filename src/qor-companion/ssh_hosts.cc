@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qor-platform/platform.h"
+#include "qor-sanitize/sanitize.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {
@@ -36,7 +37,17 @@ std::optional<std::string> ssh_config_path(const Settings& settings) {
 std::vector<std::string> ssh_config_hosts(std::string_view config) {
   HostScanner scanner;
   scanner.feed(config);
-  return scanner.finish().value_or(std::vector<std::string>());
+  std::optional<HostInventory> inventory = scanner.finish();
+  std::vector<std::string> aliases;
+  if (!inventory || inventory->text.empty()) return aliases;
+  // No alias holds a line feed: it ends at white space.
+  std::string_view text = inventory->text;
+  for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+    aliases.emplace_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  aliases.emplace_back(text);
+  return aliases;
 }
 
 bool HostScanner::feed(std::string_view piece) {
@@ -60,11 +71,11 @@ bool HostScanner::feed(std::string_view piece) {
   return true;
 }
 
-std::optional<std::vector<std::string>> HostScanner::finish() {
+std::optional<HostInventory> HostScanner::finish() {
   // A character cut off by the end of the text is invalid UTF-8.
   if (!valid_ || !partial_character_.empty()) return std::nullopt;
   if (state_ == State::PATTERN) end_pattern();
-  return std::move(aliases_);
+  return std::move(inventory_);
 }
 
 // Follows the rules of a trimmed line: white space, the keyword, white
@@ -133,28 +144,34 @@ std::size_t HostScanner::scan_pattern(std::string_view text, std::size_t pos) {
 }
 
 void HostScanner::end_pattern() {
-  aliases_.push_back(std::move(pattern_));
+  if (found_alias_) add_to_inventory("\n");
+  add_to_inventory(pattern_);
+  found_alias_ = true;
   pattern_.clear();
   state_ = State::REST_OF_LINE;
 }
 
+void HostScanner::add_to_inventory(std::string_view text) {
+  std::size_t room = kept_chars_ - held_chars_;
+  // A character takes a byte at least, so a text that fits in bytes needs
+  // no cut.
+  std::size_t held = text.size() <= room ? text.size() : utf8::prefix_bytes(text, room);
+  std::size_t held_chars = utf8::count_chars(text.substr(0, held));
+  inventory_.text.append(text.substr(0, held));
+  held_chars_ += held_chars;
+  if (held < text.size()) inventory_.rest_chars += utf8::count_chars(text.substr(held));
+}
+
 }  // namespace internal
 
-std::string host_inventory(const Settings& settings) {
+HostInventory host_inventory(const Settings& settings) {
   std::optional<std::string> path = internal::ssh_config_path(settings);
-  if (!path) return "";
-  internal::HostScanner scanner;
+  if (!path) return {};
+  internal::HostScanner scanner(SCAN_CHAR_LIMIT);
   OrError<FileRead> read = read_regular_file(
       PlatformPath(*path), [&scanner](std::string_view piece) { return scanner.feed(piece); });
-  if (!read || *read != FileRead::READ) return "";
-  std::optional<std::vector<std::string>> aliases = scanner.finish();
-  if (!aliases) return "";
-  std::string inventory;
-  for (const std::string& alias : *aliases) {
-    if (!inventory.empty()) inventory += '\n';
-    inventory += alias;
-  }
-  return inventory;
+  if (!read || *read != FileRead::READ) return {};
+  return scanner.finish().value_or(HostInventory());
 }
 
 }  // namespace qor

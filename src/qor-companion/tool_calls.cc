@@ -35,9 +35,9 @@ ToolText run_tool(std::string_view name, const Settings& settings) {
   return tool->run(name, settings);
 }
 
-PrewrittenJson tool_result(bool is_error, std::string_view text, RedactionProfile profile) {
-  std::string sanitized = sanitize(text, TOOL_TEXT_LIMIT, profile);
-  std::string_view tail = is_error ? ERROR_RESULT_TAIL : SUCCESS_RESULT_TAIL;
+PrewrittenJson tool_result(const ToolText& answer, RedactionProfile profile) {
+  std::string sanitized = sanitize_head(answer.text, answer.rest_chars, TOOL_TEXT_LIMIT, profile);
+  std::string_view tail = answer.is_error ? ERROR_RESULT_TAIL : SUCCESS_RESULT_TAIL;
   PrewrittenJson result;
   // Room for the text unescaped and its quotes: the result is written in
   // place, moved only by the escapes of a text that has any.
@@ -52,7 +52,7 @@ PrewrittenJson tool_result(bool is_error, std::string_view text, RedactionProfil
 
 PrewrittenJson call_tool(std::optional<JsonView> params, const Settings& settings) {
   ToolText answer = run_tool(tool_name(params), settings);
-  return tool_result(answer.is_error, answer.text, settings.redaction_profile);
+  return tool_result(answer, settings.redaction_profile);
 }
 
 }  // namespace qor

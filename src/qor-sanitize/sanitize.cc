@@ -44,6 +44,15 @@ std::string redact_scanned(std::string_view text, RedactionProfile profile) {
   return redact(text, profile);
 }
 
+// The cut redaction of an input of `input_chars` characters, more than
+// `limit`, that starts with `text`.
+std::string sanitize_too_long(std::string_view text, std::size_t input_chars, std::size_t limit,
+                              RedactionProfile profile) {
+  // Only the head of the redaction survives the cut.
+  std::optional<std::string> head = redact_head(text, limit, profile);
+  return truncate_with_marker(head ? *head : redact_scanned(text, profile), input_chars, limit);
+}
+
 }  // namespace
 
 std::string sanitize(std::string_view text, std::size_t limit, RedactionProfile profile) {
@@ -53,10 +62,13 @@ std::string sanitize(std::string_view text, std::size_t limit, RedactionProfile 
     if (fits(redacted, limit)) return redacted;
     return truncate_with_marker(redacted, utf8::count_chars(text), limit);
   }
-  std::size_t input_chars = utf8::count_chars(text);
-  // Only the head of the redaction survives the cut.
-  std::optional<std::string> head = redact_head(text, limit, profile);
-  return truncate_with_marker(head ? *head : redact_scanned(text, profile), input_chars, limit);
+  return sanitize_too_long(text, utf8::count_chars(text), limit, profile);
+}
+
+std::string sanitize_head(std::string_view head, std::size_t rest_chars, std::size_t limit,
+                          RedactionProfile profile) {
+  if (rest_chars == 0) return sanitize(head, limit, profile);
+  return sanitize_too_long(head, utf8::count_chars(head) + rest_chars, limit, profile);
 }
 
 }  // namespace qor

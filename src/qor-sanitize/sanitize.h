@@ -34,6 +34,14 @@ enum class RedactionProfile { DEFAULT, STRICT };
 std::string sanitize(std::string_view text, std::size_t limit,
                      RedactionProfile profile);
 
+// `sanitize` of a text held only in part, so that a caller can bound what it
+// holds: `head` is the text's start, and `rest_chars` counts the characters
+// after it. Only the head's first SCAN_CHAR_LIMIT characters and the whole
+// count decide the result, so a head of that many characters is enough
+// whenever there is a rest. `limit` must be below SCAN_CHAR_LIMIT.
+std::string sanitize_head(std::string_view head, std::size_t rest_chars, std::size_t limit,
+                          RedactionProfile profile);
+
 // Runs the redaction passes of `profile` over all of `text`, without
 // bounding.
 std::string redact(std::string_view text, RedactionProfile profile);

@@ -266,6 +266,35 @@ TEST_F(HostInventory, AHostPatternFarLongerThanAnyNameIsSkipped) {
   expect_scanned_in_bounded_memory("Host first\nHost x", std::int64_t{256} << 20);
 }
 
+// Eight million aliases make an inventory of 16 M characters, as large as
+// the file, of which the tool's text keeps 16 KiB. Only the characters the
+// sanitizer reads are held and the rest is counted, so the reply is the
+// whole inventory's, marker count included, in a fraction of the memory
+// (held as a list of aliases it took five times the file).
+TEST_F(HostInventory, AnInventoryLargerThanTheSanitizerReadsIsCountedNotHeld) {
+  const std::int64_t lines = std::int64_t{8} << 20;
+  std::string block;
+  for (int i = 0; i < 4096; ++i) block += "Host a\n";
+  std::filesystem::path config = home_.path() / "many";
+  {
+    std::ofstream file(config, std::ios::binary);
+    for (std::int64_t i = 0; i < lines / 4096; ++i) file << block;
+    ASSERT_TRUE(file.flush());
+  }
+  // 2 * lines - 1 characters; a marker of 8 digits leaves 16358 of them.
+  std::string kept;
+  for (int i = 0; i < 16358 / 2; ++i) kept += R"(a\n)";
+  ChildProcess server(server_binary(), {{"QOR_SSH_CONFIG=" + config.string()}, ""});
+  ASSERT_TRUE(server.write(call_named("companion_hosts")));
+  EXPECT_EQ(server.read_line().value_or("") + "\n",
+            reply_line(kept + "[TRUNCATED 16760857 chars]", false));
+  const std::int64_t peak = server.peak_resident_bytes();
+  EXPECT_GT(peak, 0) << "no figure of the server's memory";
+  EXPECT_LT(peak, lines * 7 / 2);
+  server.close_input();
+  EXPECT_EQ(server.wait(), 0);
+}
+
 TEST_F(HostInventory, AliasesAreSanitizedAndEscaped) {
   home_.write(".ssh/config", "Host we\"b\nHost b\\s\nHost token=abc123\nHost x\xE2\x80\x8By\n");
   EXPECT_EQ(hosts({home_config()}), reply_line(R"(we\"b\nb\\s\ntoken=[REDACTED]\nxy)", false));

@@ -15,6 +15,16 @@ namespace {
 
 using Aliases = std::vector<std::string>;
 
+// The inventory that a scanner holding everything makes of `aliases`.
+std::optional<HostInventory> inventory_of(const Aliases& aliases) {
+  HostInventory inventory;
+  for (const std::string& alias : aliases) {
+    if (&alias != &aliases.front()) inventory.text += '\n';
+    inventory.text += alias;
+  }
+  return inventory;
+}
+
 struct ScanCase {
   const char* what;
   std::string config;
@@ -72,16 +82,16 @@ TEST(SshConfigPath, PrefersTheVariableEvenWhenEmptyThenHome) {
 TEST(HostInventory, JoinsTheAliasesOfAReadableUtf8File) {
   testing::TempDir dir;
   auto config = dir.write("config", "Host a\nHost *\nHost b\n").string();
-  EXPECT_EQ(host_inventory({.ssh_config = config}), "a\nb");
+  EXPECT_EQ(host_inventory({.ssh_config = config}).text, "a\nb");
   dir.write("home/.ssh/config", "Host h\n");
-  EXPECT_EQ(host_inventory({.home = (dir.path() / "home").string()}), "h");
+  EXPECT_EQ(host_inventory({.home = (dir.path() / "home").string()}).text, "h");
 
   auto not_utf8 = dir.write("latin1", "Host caf\xE9\nHost b\n").string();
-  EXPECT_EQ(host_inventory({.ssh_config = not_utf8}), "");
-  EXPECT_EQ(host_inventory({.ssh_config = (dir.path() / "missing").string()}), "");
-  EXPECT_EQ(host_inventory({.ssh_config = dir.str()}), "");
-  EXPECT_EQ(host_inventory({.ssh_config = "", .home = (dir.path() / "home").string()}), "");
-  EXPECT_EQ(host_inventory({}), "");
+  EXPECT_EQ(host_inventory({.ssh_config = not_utf8}), HostInventory());
+  EXPECT_EQ(host_inventory({.ssh_config = (dir.path() / "missing").string()}), HostInventory());
+  EXPECT_EQ(host_inventory({.ssh_config = dir.str()}), HostInventory());
+  EXPECT_EQ(host_inventory({.ssh_config = "", .home = (dir.path() / "home").string()}), HostInventory());
+  EXPECT_EQ(host_inventory({}), HostInventory());
 }
 
 // A first pattern is held only up to 64 KiB: one longer is skipped, whether
@@ -96,7 +106,28 @@ TEST(HostScanner, AFirstPatternLongerThan64KiBIsSkipped) {
     for (std::size_t at = 0; at < text.size(); at += piece) {
       scanner.feed(std::string_view(text).substr(at, piece));
     }
-    EXPECT_EQ(scanner.finish(), expected) << "pieces of " << piece;
+    EXPECT_EQ(scanner.finish(), inventory_of(expected)) << "pieces of " << piece;
+  }
+}
+
+// Only the first characters of the inventory are held, however many the
+// aliases make; the others are counted, cut characters included.
+TEST(HostScanner, HoldsTheInventoryUpToItsBudgetAndCountsTheRest) {
+  const std::string text = "Host ab\nHost \xC3\xA9t\xC3\xA9\nHost c\n";
+  const struct {
+    std::size_t kept_chars;
+    HostInventory inventory;
+  } cases[] = {
+      {100, {"ab\n\xC3\xA9t\xC3\xA9\nc", 0}},
+      {8, {"ab\n\xC3\xA9t\xC3\xA9\nc", 0}},
+      {7, {"ab\n\xC3\xA9t\xC3\xA9\n", 1}},
+      {4, {"ab\n\xC3\xA9", 4}},
+      {0, {"", 8}},
+  };
+  for (const auto& c : cases) {
+    internal::HostScanner scanner(c.kept_chars);
+    scanner.feed(text);
+    EXPECT_EQ(scanner.finish(), c.inventory) << c.kept_chars;
   }
 }
 
@@ -118,7 +149,7 @@ TEST(HostScanner, PiecesCutAnywhereFindWhatTheWholeTextFinds) {
         scanner.feed(std::string_view(text).substr(0, first));
         scanner.feed(std::string_view(text).substr(first, second - first));
         scanner.feed(std::string_view(text).substr(second));
-        EXPECT_EQ(scanner.finish(), whole) << text << " cut at " << first << ", " << second;
+        EXPECT_EQ(scanner.finish(), inventory_of(whole)) << text << " cut at " << first << ", " << second;
       }
     }
   }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "qor-text/unicode_text.h"
+
 namespace qor {
 namespace {
 
@@ -147,6 +149,25 @@ TEST(SanitizeTest, RedactsOnlyTheScanLimitButCountsAllOfTheInput) {
   EXPECT_EQ(cut.substr(16359), "[TRUNCATED " + std::to_string(input_chars - 16359) + " chars]");
   std::string whole = sanitize(text, SCAN_CHAR_LIMIT + 21, RedactionProfile::DEFAULT);
   EXPECT_TRUE(whole == head + "[REDACTED][TRUNCATED 171 chars]") << whole.substr(whole.size() - 60);
+}
+
+// A caller that holds only the characters the passes see, and counts the
+// rest, gets what the whole text gives: cut in the head or only by the
+// scan limit, with a secret on either side of that limit.
+TEST(SanitizeTest, AHeldHeadAndACountedRestSanitizeAsTheWholeText) {
+  const std::string texts[] = {
+      "password=hunter22\n" + repeat("a\n", SCAN_CHAR_LIMIT / 2),
+      repeat("x", SCAN_CHAR_LIMIT - 3) + " token=abc" + repeat("\u0436", 50),
+      "token=abc and the rest",
+  };
+  for (const std::string& text : texts) {
+    std::size_t held = utf8::prefix_bytes(text, SCAN_CHAR_LIMIT);
+    std::string_view head = std::string_view(text).substr(0, held);
+    std::size_t rest_chars = utf8::count_chars(std::string_view(text).substr(held));
+    EXPECT_TRUE(sanitize_head(head, rest_chars, 16384, RedactionProfile::DEFAULT) ==
+                sanitize(text, 16384, RedactionProfile::DEFAULT))
+        << text.substr(0, 40);
+  }
 }
 
 }  // namespace

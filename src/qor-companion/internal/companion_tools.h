@@ -9,6 +9,7 @@
 #ifndef QOR_COMPANION_INTERNAL_COMPANION_TOOLS_H_
 #define QOR_COMPANION_INTERNAL_COMPANION_TOOLS_H_
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ namespace qor {
 // What a tool answers, before the sanitizer sees it.
 struct ToolText {
   bool is_error;
-  std::string text;
+  std::string text;            // the text's start, or all of it
+  std::size_t rest_chars = 0;  // the characters after `text`, counted only
 };
 
 struct CompanionTool {

@@ -7,16 +7,18 @@
 // other keyword, Include directive or Match block is interpreted, and
 // aliases are neither resolved nor deduplicated.
 //
-// The file is scanned as it is read, never held whole: whatever its size,
-// memory holds the aliases found and one piece of the file. A first pattern
-// longer than 64 KiB, far longer than any host name, is skipped as soon as
-// it grows past that, so no single pattern costs more. A path that is
+// The file is scanned as it is read, never held whole, and so is the
+// inventory: only as much of it as the sanitizer looks at is kept, and the
+// rest is counted, so memory stays bounded whatever the file holds. A first
+// pattern longer than 64 KiB, far longer than any host name, is skipped as
+// soon as it grows past that, so no single pattern costs more. A path that is
 // not a regular file (a FIFO, a device, a directory) is unreadable, like a
 // missing file, and is never waited for.
 #ifndef QOR_COMPANION_INTERNAL_SSH_HOSTS_H_
 #define QOR_COMPANION_INTERNAL_SSH_HOSTS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +28,19 @@
 
 namespace qor {
 
-// The aliases of the configuration file, one a line with no line feed after
-// the last; empty when there is no path or the file cannot be read whole as
-// UTF-8 text. The file is read at every call.
-std::string host_inventory(const Settings& settings);
+// The inventory text, aliases one a line with no line feed after the last,
+// as far as it is held.
+struct HostInventory {
+  std::string text;            // the text's start, or all of it
+  std::size_t rest_chars = 0;  // the characters after `text`, counted only
+
+  friend bool operator==(const HostInventory&, const HostInventory&) = default;
+};
+
+// The inventory of the configuration file, of which the first
+// SCAN_CHAR_LIMIT characters are held; empty when there is no path or the
+// file cannot be read whole as UTF-8 text. The file is read at every call.
+HostInventory host_inventory(const Settings& settings);
 
 namespace internal {
 
@@ -46,12 +57,16 @@ std::vector<std::string> ssh_config_hosts(std::string_view config);
 // text is not valid UTF-8.
 class HostScanner {
  public:
+  // Holds the first `kept_chars` characters of the inventory, and counts the
+  // others.
+  explicit HostScanner(std::size_t kept_chars = SIZE_MAX) : kept_chars_(kept_chars) {}
+
   // Scans the next piece. Returns false once the text cannot be valid UTF-8;
   // later pieces are then ignored.
   bool feed(std::string_view piece);
 
-  // The aliases of everything fed, or nothing when it is not valid UTF-8.
-  std::optional<std::vector<std::string>> finish();
+  // The inventory of everything fed, or nothing when it is not valid UTF-8.
+  std::optional<HostInventory> finish();
 
  private:
   // Where the current line stands.
@@ -67,13 +82,17 @@ class HostScanner {
   void scan(std::string_view text);
   std::size_t scan_pattern(std::string_view text, std::size_t pos);
   void end_pattern();
+  void add_to_inventory(std::string_view text);
 
   State state_ = State::LEADING_SPACE;
   std::size_t keyword_matched_ = 0;
   std::string pattern_;
   std::string partial_character_;  // the unfinished end of the last piece
   bool valid_ = true;
-  std::vector<std::string> aliases_;
+  std::size_t kept_chars_;
+  std::size_t held_chars_ = 0;  // of inventory_.text
+  bool found_alias_ = false;
+  HostInventory inventory_;
 };
 
 }  // namespace internal

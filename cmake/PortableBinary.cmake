@@ -7,6 +7,10 @@
 # - Windows (x86-64, MinGW-w64): fully static, importing only DLLs that
 #   Windows ships, with address randomisation at high entropy, no-execute
 #   data and no link time stamp.
+# - WebAssembly (wasm32-wasi): one module with a stack as large as a native
+#   thread's main stack, placed below the data so that an overflow traps
+#   instead of overwriting memory, stripped of the names that nothing but a
+#   debugger reads.
 # Every build that can link statically uses this recipe: the packages,
 # scripts/serve.sh and the tests all run the same kind of binary. Only
 # sanitizer and fuzzing builds turn it off, because their runtimes need the
@@ -20,7 +24,14 @@ add_compile_options(
   -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
   -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
 
-if(QOR_PORTABLE_BINARY)
+set(QOR_WASM OFF)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "wasm32")
+  set(QOR_WASM ON)
+endif()
+
+# WebAssembly keeps return addresses out of reach of memory writes, and
+# wasi-libc has neither a stack protector nor fortified functions.
+if(QOR_PORTABLE_BINARY AND NOT QOR_WASM)
   # Fortification needs the optimiser; a debug build would only warn.
   add_compile_options(
     -fstack-protector-strong
@@ -56,6 +67,12 @@ function(qor_portable_executable target)
     return()
   endif()
   target_link_options(${target} PRIVATE "-Wl,-Map=$<TARGET_FILE:${target}>.map")
+  if(QOR_WASM)
+    target_link_options(${target} PRIVATE
+      -Wl,-z,stack-size=8388608 -Wl,--stack-first
+      $<$<NOT:$<CONFIG:Debug>>:-Wl,--strip-all>)
+    return()
+  endif()
   if(MINGW)
     target_link_options(${target} PRIVATE
       -static-libgcc -static-libstdc++

@@ -6,11 +6,12 @@
 # toolchain file, so with its compiler, C++ library and flags, into
 #   ${QOR_THIRD_PARTY_DIR:-<checkout>/build/third-party}/<target>
 # as a prefix with include/, lib/, lib/pkgconfig/re2.pc and GTest's CMake
-# package. The Windows prefix also holds the build machine's header-only
-# nlohmann_json and fast_float, so that the MinGW compiler never searches
-# /usr/include.
+# package. The Windows and WebAssembly prefixes also hold the build machine's
+# header-only nlohmann_json and fast_float, so that their compilers never
+# search /usr/include. The WebAssembly prefix holds RE2 alone: its tests run
+# on this machine and drive the module.
 #
-#   bash scripts/build-third-party.sh windows-x86_64|libcxx
+#   bash scripts/build-third-party.sh windows-x86_64|libcxx|wasm32-wasi
 #
 # Does nothing when the prefix is complete for the same sources, script and
 # toolchain file. Build paths are mapped out of the objects, so two checkouts
@@ -21,9 +22,9 @@ checkout=$PWD
 
 target=${1:-}
 case $target in
-  windows-x86_64 | libcxx) ;;
+  windows-x86_64 | libcxx | wasm32-wasi) ;;
   *)
-    echo "usage: $0 windows-x86_64|libcxx" >&2
+    echo "usage: $0 windows-x86_64|libcxx|wasm32-wasi" >&2
     exit 2
     ;;
 esac
@@ -51,10 +52,32 @@ rm -rf "${prefix:?}"/*
 rm -f "$stamp"
 
 # The project's own hardening; the toolchain file adds its flags to these.
-flags=(
-  "-ffile-prefix-map=$scratch/=" -ffile-prefix-map=/usr/src/googletest/=googletest/
-  -fstack-protector-strong -D_FORTIFY_SOURCE=2
-)
+# WebAssembly keeps return addresses out of reach of memory writes, and
+# wasi-libc has neither a stack protector nor fortified functions.
+flags=("-ffile-prefix-map=$scratch/=" -ffile-prefix-map=/usr/src/googletest/=googletest/)
+if [[ $target != wasm32-wasi ]]; then flags+=(-fstack-protector-strong -D_FORTIFY_SOURCE=2); fi
+
+# RE2 guards its caches with a reader-writer lock from <pthread.h>, which
+# wasi-libc announces (_POSIX_READER_WRITER_LOCKS) but does not ship; libc++
+# for wasm32, built without threads, has no std::shared_mutex either. A module
+# without threads has nobody to exclude, so RE2 gets a <pthread.h> of its own
+# whose lock succeeds at once.
+if [[ $target == wasm32-wasi ]]; then
+  mkdir -p "$scratch/single-thread"
+  cat >"$scratch/single-thread/pthread.h" <<'HEADER'
+/* The reader-writer lock of a program with one thread: nothing to wait for. */
+#ifndef QOR_SINGLE_THREAD_PTHREAD_H_
+#define QOR_SINGLE_THREAD_PTHREAD_H_
+typedef int pthread_rwlock_t;
+static inline int pthread_rwlock_init(pthread_rwlock_t* l, const void* a) { (void)l; (void)a; return 0; }
+static inline int pthread_rwlock_destroy(pthread_rwlock_t* l) { (void)l; return 0; }
+static inline int pthread_rwlock_rdlock(pthread_rwlock_t* l) { (void)l; return 0; }
+static inline int pthread_rwlock_wrlock(pthread_rwlock_t* l) { (void)l; return 0; }
+static inline int pthread_rwlock_unlock(pthread_rwlock_t* l) { (void)l; return 0; }
+#endif
+HEADER
+  flags+=(-isystem "$scratch/single-thread" "-ffile-prefix-map=$scratch/single-thread/=")
+fi
 export CFLAGS="${flags[*]}" CXXFLAGS="${flags[*]}"
 
 build() { # <name> <source dir> [cmake options...]
@@ -90,12 +113,16 @@ build re2 "$re2" -DRE2_BUILD_TESTING=OFF
 mkdir -p "$prefix/lib/pkgconfig"
 sed -e 's|@includedir@|${pcfiledir}/../../include|' \
   -e 's|@libdir@|${pcfiledir}/..|' "$re2/re2.pc" >"$prefix/lib/pkgconfig/re2.pc"
+# A WebAssembly module has no threads to ask -pthread for.
+if [[ $target == wasm32-wasi ]]; then sed -i 's|-pthread ||' "$prefix/lib/pkgconfig/re2.pc"; fi
 
 # GoogleTest and GoogleMock, whose pkg-config files get relative paths too.
-build googletest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
-sed -i -e "s|=$prefix/|=\${pcfiledir}/../../|" "$prefix"/lib/pkgconfig/g{test,mock}*.pc
+if [[ $target != wasm32-wasi ]]; then
+  build googletest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+  sed -i -e "s|=$prefix/|=\${pcfiledir}/../../|" "$prefix"/lib/pkgconfig/g{test,mock}*.pc
+fi
 
-if [[ $target == windows-x86_64 ]]; then
+if [[ $target == windows-x86_64 || $target == wasm32-wasi ]]; then
   cp -r /usr/include/nlohmann /usr/include/fast_float "$prefix/include/"
   mkdir -p "$prefix/share/cmake"
   cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"

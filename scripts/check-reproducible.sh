@@ -27,7 +27,7 @@ if ! diff <(ls dist) <(ls "$copy/dist") >&2; then
   status=1
 fi
 binaries=(build/server/qor-companion build/linux-aarch64/qor-companion
-  build/windows-x86_64/qor-companion.exe)
+  build/windows-x86_64/qor-companion.exe build/wasm32-wasi/qor-companion.wasm)
 for artifact in "${binaries[@]}" dist/*; do
   if cmp -s "$artifact" "$copy/$artifact"; then
     echo "reproducible: $artifact $(sha256sum < "$artifact" | cut -d' ' -f1)"

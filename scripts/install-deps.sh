@@ -61,6 +61,10 @@ packages=(
   # The container image: built without a daemon by umoci, converted for
   # `docker load` by skopeo, and run by runc in the tests.
   umoci skopeo runc
+  # The wasm32-wasi build: clang's WebAssembly target with wasi-libc, LLVM's
+  # C++ library and builtins for wasm32, and wasm-ld.
+  clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
+  libclang-rt-14-dev-wasm32
 )
 # lintian checks the Debian package that scripts/package.sh builds; CPack
 # and dpkg, which build and install it, come with cmake and the system.

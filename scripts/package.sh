@@ -4,8 +4,9 @@
 # zip, the Debian package of each Linux one, the npm platform packages and
 # the launcher that depends on them all, an MCP bundle per platform, the
 # container image of the Linux platforms, the registry entry, a bill of
-# materials beside every artifact and SHA256SUMS over all of them. Nothing
-# is published.
+# materials beside every artifact and SHA256SUMS over all of them. The
+# WebAssembly build adds its npm package, for every other platform with
+# Node.js, and the macOS bundle. Nothing is published.
 #
 #   bash scripts/package.sh              every artifact
 #   bash scripts/package.sh --tarball    the binaries and what is packed
@@ -162,6 +163,42 @@ for target in "${targets[@]}"; do
   bundles+=("$dist/$bundle")
 done
 
+# --- WebAssembly (wasm32-wasi): one module for every system with Node.js,
+# started by its runner. Its npm package, without os or cpu, is what the
+# launcher falls back to; its bundle is the macOS one, which the host runs
+# with its own Node.js.
+bash scripts/build-third-party.sh wasm32-wasi
+cmake --preset wasm32-wasi >/dev/null
+cmake --build --preset wasm32-wasi
+if [ "$(target_value wasm32-wasi version)" != "$version" ]; then
+  echo "build/wasm32-wasi builds $(target_value wasm32-wasi version), not $version" >&2
+  exit 1
+fi
+wasm_package=$stage/npm/wasm32-wasi
+mkdir -p "$wasm_package/bin"
+cp build/wasm32-wasi/packaging/npm/wasm32-wasi/package.json packaging/npm/wasm32-wasi/README.md \
+  LICENSE "$wasm_package/"
+install -m 755 build/wasm32-wasi/runner.mjs "$wasm_package/bin/"
+install -m 644 build/wasm32-wasi/qor-companion.wasm "$wasm_package/bin/"
+(cd "$wasm_package" && npm pack --silent --pack-destination "$dist" >/dev/null)
+
+bundle=qor-companion-$version-$(target_value wasm32-wasi bundle_platform).mcpb
+bundle_dir=$stage/mcpb-wasm32-wasi
+mkdir -p "$bundle_dir/server"
+install -m 644 build/wasm32-wasi/packaging/mcpb/manifest.json LICENSE "$bundle_dir/"
+install -m 755 build/wasm32-wasi/runner.mjs "$bundle_dir/server/"
+install -m 644 build/wasm32-wasi/qor-companion.wasm "$bundle_dir/server/"
+"$mcpb" validate "$bundle_dir/manifest.json" >/dev/null
+reproducible_zip "$bundle_dir" "$dist/$bundle"
+"$mcpb" unpack "$dist/$bundle" "$stage/unpacked-wasm32-wasi" >/dev/null
+for file in server/runner.mjs server/qor-companion.wasm; do
+  if [ ! -f "$stage/unpacked-wasm32-wasi/$file" ]; then
+    echo "$bundle lacks $file" >&2
+    exit 1
+  fi
+done
+bundles+=("$dist/$bundle")
+
 # --- The container image of the Linux platforms, as an OCI layout and a
 # `docker load` archive per platform (packaging/oci/build-image.sh).
 linux_builds=()
@@ -178,7 +215,7 @@ node packaging/registry/server-json.mjs build/server/packaging/registry/server.j
 # builds (packaging/sbom/sbom.mjs).
 builds=()
 for target in "${targets[@]}"; do builds+=("$(build_of "$target")"); done
-node packaging/sbom/sbom.mjs "$dist" "${builds[@]}"
+node packaging/sbom/sbom.mjs "$dist" "${builds[@]}" build/wasm32-wasi
 
 (cd "$dist" && sha256sum -- * > SHA256SUMS)
 ls -l "$dist"

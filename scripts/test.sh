@@ -2,7 +2,7 @@
 # Builds everything and runs the whole test suite: short fuzzing runs of the
 # sanitizer, the JSON reader and the message path, the unit and end-to-end
 # tests under AddressSanitizer and UBSan, the optimised build's full suite
-# through CTest,
+# through CTest, and again against the WebAssembly build,
 # then the release artifacts: built, rebuilt elsewhere to prove the bytes
 # reproducible, each one installed and driven by an MCP client, and the
 # container image run by runc under the same suites; last the
@@ -31,6 +31,13 @@ build/fuzz/fuzz/message_fuzzer -max_total_time=10 -max_len=8192 -timeout=60 \
 
 cmake --workflow --preset asan
 cmake --workflow --preset test
+
+# The WebAssembly build, as a Mac runs it: RE2 built once from Debian's
+# source, the module, and the release build's end-to-end and client tests
+# driving it through its runner under Node.js.
+bash scripts/build-third-party.sh wasm32-wasi
+cmake --workflow --preset wasm32-wasi
+ctest --preset wasm32-wasi
 
 bash scripts/package.sh
 bash scripts/check-reproducible.sh

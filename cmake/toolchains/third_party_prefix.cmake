@@ -11,3 +11,17 @@ else()
     "${CMAKE_CURRENT_LIST_DIR}/../../build/third-party" ABSOLUTE)
 endif()
 set(QOR_THIRD_PARTY_PREFIX "${qor_third_party_root}/${qor_third_party_target}")
+
+# Finds libraries, headers, CMake packages and pkg-config files only under
+# the target's own roots given and in the prefix, never in the build
+# machine's /usr, whose headers are not the target's; programs are the build
+# machine's.
+macro(qor_find_only_in_target_roots)
+  set(CMAKE_FIND_ROOT_PATH ${ARGN} "${QOR_THIRD_PARTY_PREFIX}")
+  set(CMAKE_PREFIX_PATH "${QOR_THIRD_PARTY_PREFIX}")
+  set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+  set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+  set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+  set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+  set(ENV{PKG_CONFIG_LIBDIR} "${QOR_THIRD_PARTY_PREFIX}/lib/pkgconfig")
+endmacro()

@@ -12,13 +12,7 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(qor_third_party_target windows-x86_64)
 include(${CMAKE_CURRENT_LIST_DIR}/third_party_prefix.cmake)
 
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 "${QOR_THIRD_PARTY_PREFIX}")
-set(CMAKE_PREFIX_PATH "${QOR_THIRD_PARTY_PREFIX}")
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(ENV{PKG_CONFIG_LIBDIR} "${QOR_THIRD_PARTY_PREFIX}/lib/pkgconfig")
+qor_find_only_in_target_roots(/usr/x86_64-w64-mingw32)
 
 # Test programs run under wine, in the project's own wine prefix.
 get_filename_component(qor_wine_run "${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run.sh" ABSOLUTE)

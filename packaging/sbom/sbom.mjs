@@ -41,6 +41,12 @@ const PARTS = [
   // The MinGW-w64 C runtime, its start files and the import libraries of
   // Windows' own DLLs.
   [/^mingw-w64-x86-64-dev\//, 'mingw-w64-crt', 'ZPL-2.1'],
+  // The WebAssembly build's C library with its start files, and LLVM's C++
+  // library and builtins for wasm32.
+  [/^wasi-libc\//, 'wasi-libc', 'Apache-2.0 AND BSD-2-Clause AND BSD-3-Clause AND CC0-1.0 AND ISC AND MIT'],
+  [/^libc\+\+-\d+-dev-wasm32\/libc\+\+\.a$/, 'libc++', 'Apache-2.0 WITH LLVM-exception'],
+  [/^libc\+\+abi-\d+-dev-wasm32\/libc\+\+abi\.a$/, 'libc++abi', 'Apache-2.0 WITH LLVM-exception'],
+  [/^libclang-rt-\d+-dev-wasm32\//, 'compiler-rt', 'Apache-2.0 WITH LLVM-exception'],
 ];
 // Header-only libraries: a header that shows the library was compiled in,
 // the Debian package that ships it (the Windows build copies the build
@@ -57,13 +63,15 @@ const targetEnv = (build) => Object.fromEntries(
     .map((line) => line.split(/=(.*)/s).slice(0, 2)));
 
 // The library files and start files of the map's link that code came from:
-// archives a member was taken from, and objects loaded whole.
+// archives a member was taken from, and objects loaded whole. GNU ld's map
+// starts their lines with them; wasm-ld's names them in the column of each
+// piece of output, an object as "file.o:(symbol)".
 function linkedFiles(map) {
   const files = new Set();
   for (const line of readFileSync(map, 'utf8').split('\n')) {
-    const member = line.match(/^(\/\S+\.a)\(/);
-    const object = line.match(/^LOAD (\/\S+\.o)$/);
-    if (member || object) files.add(realpathSync((member || object)[1]));
+    const found = line.match(/^(\/\S+\.a)\(/) || line.match(/^LOAD (\/\S+\.o)$/)
+      || line.match(/^\s.*\s(\/\S+\.a)\([^)]*\):\(/) || line.match(/^\s.*\s(\/\S+\.o):\(/);
+    if (found) files.add(realpathSync(found[1]));
   }
   return [...files].sort();
 }
@@ -220,7 +228,7 @@ for (const b of binaries) {
   const { target, npm_platform: npm, deb_arch: deb } = b.env;
   const own = [`qor-companion-${VERSION}-${target}.tar.gz`, `qor-companion-${VERSION}-${target}.zip`,
     `qor-companion_${VERSION}_${deb}.deb`, `qor-companion-${npm}-${VERSION}.tgz`,
-    `qor-companion-${VERSION}-${npm}.mcpb`];
+    `qor-companion-${VERSION}-${b.env.bundle_platform}.mcpb`];
   for (const artifact of own.filter((a) => existsSync(join(dist, a)))) bomOf(artifact, 'file', [b]);
   const image = `qor-companion-${VERSION}-${target}-docker.tar`;
   if (existsSync(join(dist, image))) bomOf(image, 'container', [b]);

@@ -3,9 +3,7 @@
 #include <array>
 #include <bit>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "qor-base/byte_vectors.h"
 
 namespace qor {
 namespace {
@@ -30,7 +28,7 @@ constexpr std::array<bool, 256> NON_ASCII_STOPS = stop_table(NonAscii::STOP);
 }  // namespace
 
 const char* find_string_stop(const char* p, const char* end, NonAscii non_ascii) {
-#ifdef __SSE2__
+#ifdef QOR_BYTE_VECTORS
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   // Compared as signed bytes, controls and bytes from 0x80 up are all below

@@ -1,11 +1,16 @@
-// The platform services on POSIX systems.
+// The platform services on POSIX systems, and on WASI (preview 1), whose C
+// library gives WebAssembly the same calls. WASI has no signals and no
+// working directory of the host; prepare_process differs there alone.
 #include <algorithm>
 #include <bitset>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <system_error>
 
+#if !defined(__wasi__)
+#include <csignal>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,10 +105,31 @@ const char* value_if_named(const char* entry, std::string_view name) {
   return *entry == '=' ? entry + 1 : nullptr;
 }
 
+#if defined(__wasi__)
+// WASI reaches the host's files through directories that the runner opens
+// for the module, and knows no working directory of its own: the runner
+// names it in this variable. The C library resolves relative paths against
+// the directory changed to, as the host would. The variable is the runner's,
+// not the user's, and leaves the environment before anything reads it.
+constexpr char WASI_WORKING_DIRECTORY[] = "QOR_COMPANION_WASI_CWD";
+
+void adopt_runner_working_directory() {
+  if (const char* directory = std::getenv(WASI_WORKING_DIRECTORY)) {
+    ::chdir(directory);
+    ::unsetenv(WASI_WORKING_DIRECTORY);
+  }
+}
+#endif
+
 }  // namespace
 
 void prepare_process() {
+#if defined(__wasi__)
+  // A closed output fails the write: WASI has no signals.
+  adopt_runner_working_directory();
+#else
   std::signal(SIGPIPE, SIG_IGN);
+#endif
 #if defined(__GLIBC__)
   // Faulting fresh pages in costs more than the work a large request does
   // in them. Blocks of up to this size come from the heap, whose free memory

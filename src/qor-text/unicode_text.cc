@@ -7,9 +7,7 @@
 #include <iterator>
 #include <tuple>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "qor-base/byte_vectors.h"
 
 namespace qor {
 namespace {
@@ -75,7 +73,7 @@ namespace utf8 {
 std::size_t count_chars(std::string_view text) {
   std::size_t continuations = 0;
   std::size_t pos = 0;
-#ifdef __SSE2__
+#ifdef QOR_BYTE_VECTORS
   // As signed bytes, continuation bytes (0x80 to 0xBF) are those below -64.
   // Each chunk's count is summed into two 64-bit lanes.
   const __m128i below = _mm_set1_epi8(-64);
@@ -199,7 +197,7 @@ HeldBytes::HeldBytes(std::string_view text) {
   for (char c : text) held[static_cast<unsigned char>(c)] = 1;
   for (std::size_t i = 0; i < held.size(); i += 16) {
     std::uint64_t entries = 0;
-#ifdef __SSE2__
+#ifdef QOR_BYTE_VECTORS
     __m128i block = _mm_load_si128(reinterpret_cast<const __m128i*>(held.data() + i));
     entries = static_cast<std::uint64_t>(
         _mm_movemask_epi8(_mm_cmpgt_epi8(block, _mm_setzero_si128())));
@@ -210,7 +208,7 @@ HeldBytes::HeldBytes(std::string_view text) {
   }
 }
 
-#ifdef __SSE2__
+#ifdef QOR_BYTE_VECTORS
 namespace {
 
 // The first byte of `set` in the whole blocks of sixteen bytes from `pos`,
@@ -233,7 +231,7 @@ std::size_t find_in_blocks(const ByteSet& set, std::string_view text, std::size_
 #endif
 
 std::size_t ByteSet::find_in(std::string_view text, std::size_t pos) const {
-#ifdef __SSE2__
+#ifdef QOR_BYTE_VECTORS
   std::size_t found = std::string_view::npos;
   if (few_count_ == 1 || few_count_ == 2) {
     // The sets of most finders, whose bytes stay in registers: a finder
@@ -270,7 +268,7 @@ std::size_t ByteSet::find_in(std::string_view text, std::size_t pos) const {
 
 std::uint32_t ByteSet::block_mask(std::string_view text, std::size_t pos) const {
   std::uint32_t mask = 0;
-#ifdef __SSE2__
+#ifdef QOR_BYTE_VECTORS
   if (pos + BLOCK <= text.size() && (few_count_ != 0 || unprintable_only_)) {
     auto load = [](const char* bytes) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));

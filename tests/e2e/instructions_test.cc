@@ -140,8 +140,10 @@ TEST_F(Instructions, MemoryDirectoryResolution) {
   EXPECT_EQ(instructions({"QOR_MEMORY=1", home}), expected);
   EXPECT_EQ(instructions({"QOR_MEMORY=1", "HOME=" + at("home") + "/"}), expected);
   EXPECT_EQ(instructions({"QOR_MEMORY=1", xdg, "HOME=" + at("nowhere")}), expected);
-  EXPECT_EQ(instructions({"QOR_MEMORY=1", "XDG_CONFIG_HOME=\xFF", home}), expected);
-  EXPECT_EQ(instructions({"QOR_MEMORY=1", "QOR_MEMORY_DIR=\xFF", xdg}), expected);
+  if (server_gets_raw_environment()) {
+    EXPECT_EQ(instructions({"QOR_MEMORY=1", "XDG_CONFIG_HOME=\xFF", home}), expected);
+    EXPECT_EQ(instructions({"QOR_MEMORY=1", "QOR_MEMORY_DIR=\xFF", xdg}), expected);
+  }
   EXPECT_EQ(instructions({"QOR_MEMORY=1", "QOR_MEMORY_DIR=" + at("plain"), xdg}), expected);
   EXPECT_EQ(instructions({"QOR_MEMORY=1"}, at("cwd")), expected);
   EXPECT_EQ(instructions({"QOR_MEMORY=1", "XDG_CONFIG_HOME="}, at("cwd")), expected);
@@ -273,6 +275,7 @@ TEST_F(Instructions, EmbeddedSkillChoice) {
       {"QOR_COMPANION_SKILL=qor-debugging", "HOME=" + at("")},
   };
   for (const Environment& environment : loads) {
+    if (!server_gets_raw_environment() && environment.back().ends_with("\xFF")) continue;
     std::string text = instructions(environment);
     EXPECT_TRUE(text.starts_with(prefix)) << ::testing::PrintToString(environment);
     EXPECT_EQ(text.find("# Skill reference: "), std::string::npos);
@@ -330,6 +333,7 @@ TEST_F(Instructions, AnyQorSkillsValueMeansDirectoryMode) {
 }
 
 TEST_F(Instructions, AQorSkillsValueThatIsNotUnicodeNamesItsDirectory) {
+  if (!server_gets_raw_environment()) GTEST_SKIP() << "this server gets the environment as UTF-8";
   const fs::path odd = path_of_value("odd\xFF" "dir");
   std::error_code refused;
   fs::create_directories(root_.path() / odd, refused);

@@ -15,7 +15,10 @@
 #     machine's, so the others are unpacked and their binary started
 #     directly) and the MCP bundle, unpacked with the bundle tool and started
 #     with the command and environment its manifest gives for a host's
-#     settings.
+#     settings;
+#   - the WebAssembly build as on a Mac, under this machine's Node.js: its npm
+#     package, the launcher installed with it alone and started on a faked
+#     darwin arm64, and the darwin bundle.
 # The launcher's choice of platform package is tested on its own first
 # (launcher.test.mjs), and the bill of materials of every artifact is
 # validated (sbom.test.mjs). Run scripts/package.sh first.
@@ -130,3 +133,13 @@ bash scripts/wine-run.sh "$zip/qor-companion.exe" </dev/null >/dev/null
 drive win32-x64 "[\"bash\", \"$root/scripts/wine-run.sh\"]" "{
     \"the zip\": \"$zip/qor-companion.exe\"
   }" "$package" "$bundle"
+
+# --- The WebAssembly build, as a Mac runs it.
+wasm_npmdir=$scratch/npm-wasm
+mkdir -p "$wasm_npmdir"
+(cd "$wasm_npmdir" && npm init -y >/dev/null &&
+  npm install --offline --no-audit --no-fund --silent \
+    "$dist/qor-companion-$version.tgz" "$dist/qor-companion-wasm32-wasi-$version.tgz")
+bundle=$(unpack_bundle darwin)
+QOR_INSTALLED_NPM_DIR=$wasm_npmdir QOR_DIRECT_BINARY=$root/build/server/qor-companion \
+  drive wasm32-wasi '' '{}' "$wasm_npmdir/node_modules/@qor-companion/wasm32-wasi" "$bundle"

@@ -8,6 +8,11 @@
 // and on. A binary of another machine runs under the emulator named in
 // QOR_COMPANION_EMULATOR.
 //
+// The WebAssembly build (QOR_PLATFORM=wasm32-wasi) is driven as a Mac runs
+// it: its npm package's runner started by Node.js, the npm launcher with the
+// platform faked as darwin arm64 (fake-platform.cjs), which falls back to that
+// package, and the darwin bundle through its manifest's node command.
+//
 // tests/install/install.sh installs the artifacts and names them in the
 // environment variables read below.
 
@@ -16,6 +21,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { describe, it } from 'node:test';
 
 import { getMcpConfigForManifest, VERSIONED_MANIFEST_SCHEMAS } from '@anthropic-ai/mcpb';
@@ -28,9 +34,16 @@ const env = process.env;
 const VERSION = env.QOR_VERSION;
 // npm's name of the platform under test, such as linux-arm64 or win32-x64.
 const PLATFORM = env.QOR_PLATFORM;
-const [OS, CPU] = PLATFORM.split('-');
+const WASM = PLATFORM === 'wasm32-wasi';
+// The WebAssembly build's bundle is the macOS one.
+const [OS, CPU] = WASM ? ['darwin'] : PLATFORM.split('-');
 const WINDOWS = OS === 'win32';
 const BINARY = WINDOWS ? 'qor-companion.exe' : 'qor-companion';
+// What a package or bundle starts: its binary, or the WebAssembly build's
+// runner, which Node.js starts.
+const SERVER_FILE = WASM ? 'runner.mjs' : BINARY;
+const startServerFile = (path) =>
+  (WASM ? { command: process.execPath, args: [path] } : launch(path));
 const TOOL_NAMES = [
   'companion_hosts', 'companion_inspect', 'companion_metrics', 'companion_logs', 'companion_run',
 ];
@@ -88,16 +101,21 @@ const npmPackageName = `@qor-companion/${PLATFORM}`;
 const commandInstalls = [
   ...Object.entries(JSON.parse(env.QOR_INSTALLED_BINARIES))
     .map(([name, binary]) => ({ name, ...launch(binary) })),
-  { name: `the npm package ${npmPackageName}`, ...launch(join(npmPackageDir, 'bin', BINARY)) },
+  { name: `the npm package ${npmPackageName}`, ...startServerFile(join(npmPackageDir, 'bin', SERVER_FILE)) },
 ];
+// The npm launcher: through npx on this machine's platform, and for the
+// WebAssembly build started by Node.js on a faked Mac.
+const FAKE_MAC = {
+  command: process.execPath,
+  args: ['--require', fileURLToPath(new URL('fake-platform.cjs', import.meta.url)),
+    join('node_modules', 'qor-companion', 'bin', 'qor-companion.js')],
+  env: { FAKE_PLATFORM: 'darwin arm64' },
+};
+const launcherInstall = WASM
+  ? { name: 'npm on a Mac (darwin arm64, faked)', ...FAKE_MAC }
+  : { name: 'npm through npx', command: 'npx', args: ['-y', 'qor-companion'], env: NPX_QUIET };
 if (env.QOR_INSTALLED_NPM_DIR) {
-  commandInstalls.push({
-    name: 'npm through npx',
-    command: 'npx',
-    args: ['-y', 'qor-companion'],
-    cwd: env.QOR_INSTALLED_NPM_DIR,
-    env: NPX_QUIET,
-  });
+  commandInstalls.push({ ...launcherInstall, cwd: env.QOR_INSTALLED_NPM_DIR });
 }
 
 for (const install of commandInstalls) {
@@ -123,7 +141,17 @@ for (const install of commandInstalls) {
 }
 
 describe(`the npm package ${npmPackageName}`, () => {
-  it('is for this platform alone and holds the binary', () => {
+  it('is for every platform and holds the runner and the module', { skip: !WASM }, () => {
+    const manifest = JSON.parse(readFileSync(join(npmPackageDir, 'package.json'), 'utf8'));
+    assert.equal(manifest.name, npmPackageName);
+    assert.equal(manifest.version, VERSION);
+    assert.equal(manifest.os, undefined);
+    assert.equal(manifest.cpu, undefined);
+    assert.deepEqual(manifest.files, ['bin/runner.mjs', 'bin/qor-companion.wasm', 'README.md']);
+    assert.ok(statSync(join(npmPackageDir, 'bin', 'qor-companion.wasm')).isFile());
+  });
+
+  it('is for this platform alone and holds the binary', { skip: WASM }, () => {
     const manifest = JSON.parse(readFileSync(join(npmPackageDir, 'package.json'), 'utf8'));
     assert.equal(manifest.name, npmPackageName);
     assert.equal(manifest.version, VERSION);
@@ -147,9 +175,11 @@ if (env.QOR_INSTALLED_NPM_DIR) {
         '@qor-companion/linux-x64': VERSION,
         '@qor-companion/linux-arm64': VERSION,
         '@qor-companion/win32-x64': VERSION,
+        '@qor-companion/wasm32-wasi': VERSION,
       });
     });
 
+    // For the WebAssembly build, the reply bytes are the native binary's.
     it('passes input, output and exit status through untouched', () => {
       const input = [
         '{"jsonrpc":"2.0","id":1,"method":"initialize"}',
@@ -157,9 +187,11 @@ if (env.QOR_INSTALLED_NPM_DIR) {
         '{"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"companion_hosts"}}',
         '',
       ].join('\n');
-      const childEnv = { PATH: env.PATH, HOME: home, QOR_SSH_CONFIG: WORK_CONFIG, ...NPX_QUIET };
+      const childEnv = {
+        PATH: env.PATH, HOME: home, QOR_SSH_CONFIG: WORK_CONFIG, ...launcherInstall.env,
+      };
       const direct = spawnSync(env.QOR_DIRECT_BINARY, { input, env: childEnv });
-      const launched = spawnSync('npx', ['-y', 'qor-companion'],
+      const launched = spawnSync(launcherInstall.command, launcherInstall.args,
         { input, env: childEnv, cwd: npmDir });
       assert.equal(launched.status, 0);
       assert.equal(launched.stderr.toString(), '');
@@ -188,7 +220,14 @@ describe(`${PLATFORM} installed as an MCP bundle`, () => {
       userConfig,
       pathSeparator: SEPARATOR,
     });
-    assert.equal(config.command, [serverPath(bundleDir), 'server', BINARY].join(SEPARATOR));
+    const entryPoint = [serverPath(bundleDir), 'server', SERVER_FILE].join(SEPARATOR);
+    if (WASM) {
+      // The host runs it with its own Node.js; this one stands in.
+      assert.equal(config.command, 'node');
+      assert.deepEqual(config.args, [entryPoint]);
+      return { command: process.execPath, args: config.args, env: config.env };
+    }
+    assert.equal(config.command, entryPoint);
     return { ...launch(config.command, config.args), env: config.env };
   }
 
@@ -200,9 +239,10 @@ describe(`${PLATFORM} installed as an MCP bundle`, () => {
     assert.deepEqual(manifest.tools.map((tool) => tool.name), TOOL_NAMES);
   });
 
-  it('has the platform binary as its entry point', () => {
-    assert.equal(manifest.server.type, 'binary');
-    assert.equal(manifest.server.entry_point, `server/${BINARY}`);
+  it('has the platform binary, or the runner for Node.js, as its entry point', () => {
+    assert.equal(manifest.server.type, WASM ? 'node' : 'binary');
+    assert.equal(manifest.server.entry_point, `server/${SERVER_FILE}`);
+    if (WASM) assert.ok(statSync(join(bundleDir, 'server', 'qor-companion.wasm')).isFile());
     const binary = statSync(join(bundleDir, manifest.server.entry_point));
     assert.ok(binary.isFile());
     if (!WINDOWS) assert.equal(binary.mode & 0o777, 0o755);

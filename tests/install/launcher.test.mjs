@@ -2,7 +2,8 @@
 // process.arch replaced by a preload (fake-platform.cjs) in an installation
 // laid out as npm lays it out. The platform packages hold stand-in binaries,
 // shell scripts that print their own path and arguments and exit with a
-// status of their own, so that the output shows which one was started.
+// status of their own, so that the output shows which one was started. The
+// WebAssembly package holds a stand-in runner that does the same.
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -23,8 +24,12 @@ const RELEASES = [
 ];
 const STAND_IN_STATUS = 7;
 
-// node_modules with the launcher and the platform packages of `releases`.
-function installation(releases) {
+const WASM_PACKAGE = '@qor-companion/wasm32-wasi';
+const WASM_RUNNER = join('bin', 'runner.mjs');
+
+// node_modules with the launcher and the platform packages of `releases`,
+// and the WebAssembly package if `wasm`.
+function installation(releases, { wasm = false } = {}) {
   const root = mkdtempSync(join(tmpdir(), 'qor-launcher-'));
   process.on('exit', () => rmSync(root, { recursive: true, force: true }));
   const launcherDir = join(root, 'node_modules', 'qor-companion');
@@ -38,8 +43,23 @@ function installation(releases) {
     writeFileSync(join(packageDir, 'bin', binary),
       `#!/bin/sh\nprintf '%s\\n' "$0" "$@"\nexit ${STAND_IN_STATUS}\n`, { mode: 0o755 });
   }
+  if (wasm) {
+    const packageDir = join(root, 'node_modules', WASM_PACKAGE);
+    mkdirSync(join(packageDir, 'bin'), { recursive: true });
+    writeFileSync(join(packageDir, 'package.json'),
+      JSON.stringify({ name: WASM_PACKAGE, type: 'module' }));
+    writeFileSync(join(packageDir, WASM_RUNNER), [
+      "import { fileURLToPath } from 'node:url';",
+      "const lines = [fileURLToPath(import.meta.url), ...process.argv.slice(2)];",
+      "process.stdout.write(`${lines.join('\\n')}\\n`);",
+      `process.exit(${STAND_IN_STATUS});`,
+    ].join('\n'));
+  }
   return join(launcherDir, 'bin', 'qor-companion.js');
 }
+
+// Where the launcher `launcher` finds the package `name`.
+const packageDirOf = (launcher, name) => join(launcher, '..', '..', '..', name);
 
 function runLauncher(launcher, platform, args = []) {
   return spawnSync(process.execPath, ['--require', PRELOAD, launcher, ...args], {
@@ -56,7 +76,7 @@ describe('the npm launcher', () => {
       const run = runLauncher(everyPackage, platform, ['one two', '--three']);
       assert.equal(run.stderr, '');
       assert.equal(run.stdout,
-        `${join(everyPackage, '..', '..', '..', name, 'bin', binary)}\none two\n--three\n`);
+        `${join(packageDirOf(everyPackage, name), 'bin', binary)}\none two\n--three\n`);
       assert.equal(run.status, STAND_IN_STATUS);
     });
 
@@ -79,4 +99,35 @@ describe('the npm launcher', () => {
       assert.equal(run.status, 1);
     });
   }
+
+  describe('with the WebAssembly package installed', () => {
+    const withWasm = installation(RELEASES, { wasm: true });
+    const wasmOnly = installation([], { wasm: true });
+    const runnerOutput = (launcher, args) =>
+      `${[join(packageDirOf(launcher, WASM_PACKAGE), WASM_RUNNER), ...args].join('\n')}\n`;
+
+    for (const { platform, name, binary } of RELEASES) {
+      it(`still starts ${binary} of ${name} on ${platform}`, () => {
+        const run = runLauncher(withWasm, platform);
+        assert.equal(run.stderr, '');
+        assert.equal(run.stdout, `${join(packageDirOf(withWasm, name), 'bin', binary)}\n`);
+      });
+
+      it(`on ${platform} without ${name} runs the WebAssembly build`, () => {
+        const run = runLauncher(wasmOnly, platform, ['one two']);
+        assert.equal(run.stderr, '');
+        assert.equal(run.stdout, runnerOutput(wasmOnly, ['one two']));
+        assert.equal(run.status, STAND_IN_STATUS);
+      });
+    }
+
+    for (const platform of ['darwin arm64', 'darwin x64', 'linux ia32', 'win32 arm64', 'freebsd x64']) {
+      it(`on ${platform} runs the WebAssembly build, with the arguments and exit status`, () => {
+        const run = runLauncher(withWasm, platform, ['one two', '--three']);
+        assert.equal(run.stderr, '');
+        assert.equal(run.stdout, runnerOutput(withWasm, ['one two', '--three']));
+        assert.equal(run.status, STAND_IN_STATUS);
+      });
+    }
+  });
 });

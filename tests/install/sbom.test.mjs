@@ -22,6 +22,8 @@ const PARTS = {
   linux: ['fast_float', 'glibc', 'libgcc', 'libstdc++', 'nlohmann-json', 'qor-companion', 're2'],
   windows: ['fast_float', 'libgcc', 'libssp', 'libstdc++', 'mingw-w64-crt', 'nlohmann-json',
     'qor-companion', 're2', 'winpthreads'],
+  wasm32: ['compiler-rt', 'fast_float', 'libc++', 'nlohmann-json', 'qor-companion', 're2',
+    'wasi-libc'],
 };
 
 describe('bill of materials', () => {
@@ -51,7 +53,7 @@ describe('bill of materials', () => {
       if (/^qor-companion-[\d.]+\.tgz$/.test(artifact)) {
         // The launcher holds no binary; npm adds one of its platform packages.
         assert.equal(binaries.length, 0);
-        assert.equal(bom.components.filter((c) => c.scope === 'optional').length, 3);
+        assert.equal(bom.components.filter((c) => c.scope === 'optional').length, 4);
         return;
       }
       assert.equal(binaries.length, artifact.endsWith('-oci.tar') ? 2 : 1);

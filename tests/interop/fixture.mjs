@@ -7,8 +7,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+// QOR_COMPANION_BINARY names another server than the tree's, such as the
+// WebAssembly module's runner or the binary in a container image; CTest
+// names the tree's in QOR_COMPANION_BUILT_BINARY.
 export const SERVER_BINARY =
   process.env.QOR_COMPANION_BINARY ||
+  process.env.QOR_COMPANION_BUILT_BINARY ||
   fileURLToPath(new URL('../../build/release/qor-companion', import.meta.url));
 
 // The command prefix that starts a binary built for another machine (an

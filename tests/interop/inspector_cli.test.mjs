@@ -2,8 +2,8 @@
 // as a developer checking a server by hand would: each invocation starts the
 // server, performs one method and prints its result as JSON.
 //
-// The server binary comes from QOR_COMPANION_BINARY (CTest sets it); without
-// it, the release build in the source tree is used.
+// The server comes from QOR_COMPANION_BINARY, else the binary that CTest names
+// in QOR_COMPANION_BUILT_BINARY, else the release build in the source tree.
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';

@@ -4,8 +4,8 @@
 // request, reads the server identity from the result metadata and caches the
 // tool list for as long as "ttlMs" allows.
 //
-// The server binary comes from QOR_COMPANION_BINARY (CTest sets it); without
-// it, the release build in the source tree is used.
+// The server comes from QOR_COMPANION_BINARY, else the binary that CTest names
+// in QOR_COMPANION_BUILT_BINARY, else the release build in the source tree.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';

@@ -1,6 +1,7 @@
-// ChildProcess on POSIX systems: posix_spawn, with pipes as the standard
-// streams and poll to feed and drain them together. posix_spawn copies
-// nothing of the test's memory, and reports a program that cannot start.
+// ChildProcess on POSIX systems: posix_spawnp, with pipes as the standard
+// streams and poll to feed and drain them together. posix_spawnp copies
+// nothing of the test's memory, reports a program that cannot start, and
+// looks a bare command name up on the test's own PATH.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -77,7 +78,7 @@ ChildProcess::ChildProcess(const std::string& program, const ChildOptions& optio
     ::posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());
   }
   Handles& h = *handles_;
-  int failed = ::posix_spawn(&h.pid, argv[0], &actions, nullptr, argv.data(), env.data());
+  int failed = ::posix_spawnp(&h.pid, argv[0], &actions, nullptr, argv.data(), env.data());
   ::posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
   ::close(out[1]);

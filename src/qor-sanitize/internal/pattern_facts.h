@@ -8,7 +8,9 @@
 // "\xHH", "\u{H...}" and those of punctuation, classes, "." and "\s",
 // groups (capturing, "(?:" and "(?i:"), alternation, "^", "$", "\b" and the
 // quantifiers "?", "*", "+" and "{m,n}". A pattern it cannot read fails to
-// compile where its facts are taken.
+// compile where its facts are taken, and so does a word read under case
+// folding that is not ASCII, which the finders could not spell in every
+// case RE2 matches.
 //
 // Under case folding ("(?i)") words are given in lower case and classes
 // hold both cases; a finder that reads them must accept the two non-ASCII
@@ -178,6 +180,33 @@ struct Words {
     return false;
   }
 };
+
+// Entries the finders cannot read. Neither is constexpr: where a table is
+// read at compile time, a call fails the build, and the compiler's message
+// names the function and the entry. Read at run time (by tests), they let
+// the entry pass.
+inline void a_word_that_folds_case_must_be_ascii(std::string_view word) {
+  static_cast<void>(word);
+}
+inline void a_name_word_must_be_lower_case_letters(std::string_view word) {
+  static_cast<void>(word);
+}
+
+// Whether every word is lower-case ASCII letters, as names are compared
+// once folded to ASCII lower case; the build fails naming a word that is
+// not.
+template <typename WordList>
+constexpr bool are_lower_case_letters(const WordList& words) {
+  for (std::string_view word : words) {
+    for (char c : word) {
+      if (!(c >= 'a' && c <= 'z')) {
+        a_name_word_must_be_lower_case_letters(word);
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 namespace detail {
 
@@ -754,9 +783,15 @@ constexpr Reading read_alternation(std::string_view all, std::string_view p) {
   return result;
 }
 
+// The finders spell a word that folds case letter by letter, with the
+// folding letters of "s" and "k" (folded_text.h): only ASCII words fold as
+// RE2 folds them.
 constexpr Words lower_case(Words words) {
   for (std::size_t i = 0; i < words.count; ++i) {
     for (std::size_t k = 0; k < words.items[i].size; ++k) {
+      if (static_cast<unsigned char>(words.items[i].bytes[k]) >= 0x80) {
+        a_word_that_folds_case_must_be_ascii(words[i]);
+      }
       words.items[i].bytes[k] = lower(words.items[i].bytes[k]);
     }
   }

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <iterator>
 #include <set>
 #include <span>
@@ -24,6 +23,7 @@
 #include "qor-sanitize/internal/strict_names.h"
 #include "qor-sanitize/internal/strict_vendor_names.h"
 #include "table_texts.h"
+#include "token_maker.h"
 
 namespace qor {
 namespace {
@@ -34,6 +34,7 @@ using testing::pattern_words;
 using testing::plain_twin;
 using testing::prefixed_bodies;
 using testing::spellings;
+using testing::TokenMaker;
 
 // What stands around the tables' words in the texts: separators, quotes,
 // blanks, the folding letters, other non-ASCII word characters, white space
@@ -49,6 +50,7 @@ const char* const GLUE[] = {
 // The words and prefixed bodies of every rule of `passes`, in every
 // spelling; with `names`, the strict profile's name words too.
 std::vector<std::string> table_fragments(std::span<const Pass* const> passes, bool names) {
+  TokenMaker maker;
   std::set<std::string> words;
   std::vector<std::string> fragments;
   for (const Pass* pass : passes) {
@@ -56,7 +58,7 @@ std::vector<std::string> table_fragments(std::span<const Pass* const> passes, bo
       std::set<std::string> found = pattern_words(rule);
       words.insert(found.begin(), found.end());
     }
-    std::vector<std::string> bodies = prefixed_bodies(pass->rules());
+    std::vector<std::string> bodies = prefixed_bodies(pass->rules(), maker);
     fragments.insert(fragments.end(), bodies.begin(), bodies.end());
   }
   if (names) {
@@ -111,8 +113,8 @@ std::vector<std::string> texts_around(const std::vector<std::string>& fragments)
   return {texts.begin(), texts.end()};
 }
 
-// Random texts of table fragments and glue, from a fixed seed, so that a
-// failure is the same on every run.
+// Random texts of table fragments and glue, drawn by the tests' token
+// maker.
 class Fragments {
  public:
   explicit Fragments(std::vector<std::string> fragments) : fragments_(std::move(fragments)) {}
@@ -120,24 +122,20 @@ class Fragments {
   // A text of up to 23 pieces, glue as often as fragments.
   std::string text() {
     std::string text;
-    std::size_t count = next() % 24;
+    std::size_t count = maker_.below(24);
     for (std::size_t i = 0; i < count; ++i) {
-      if (next() % 2 == 0) {
-        text += GLUE[next() % std::size(GLUE)];
+      if (maker_.below(2) == 0) {
+        text += GLUE[maker_.below(std::size(GLUE))];
       } else {
-        text += fragments_[next() % fragments_.size()];
+        text += fragments_[maker_.below(fragments_.size())];
       }
     }
     return text;
   }
 
  private:
-  std::uint64_t next() {
-    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
-    return state_ >> 33;
-  }
   std::vector<std::string> fragments_;
-  std::uint64_t state_ = 7;
+  TokenMaker maker_;
 };
 
 void expect_same_matches(std::string_view text) {

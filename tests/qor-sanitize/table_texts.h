@@ -1,7 +1,7 @@
 // Test helpers that read the rule tables the way the finders do, so that a
 // new entry is tested without being written down again: every word a
-// pattern names, in each spelling a rule may match, and the shortest text
-// a pattern's elements take after its prefix words.
+// pattern names, in each spelling a rule may match, and its prefix words
+// with the shortest bodies that follow them.
 
 #ifndef QOR_TESTS_SANITIZE_TABLE_TEXTS_H_
 #define QOR_TESTS_SANITIZE_TABLE_TEXTS_H_
@@ -17,7 +17,9 @@
 #include "qor-sanitize/internal/folded_text.h"
 #include "qor-sanitize/internal/pattern_facts.h"
 #include "qor-sanitize/internal/rule.h"
+#include "qor-sanitize/internal/strict_rules.h"
 #include "qor-text/unicode_text.h"
+#include "token_maker.h"
 
 namespace qor::testing {
 
@@ -80,64 +82,14 @@ inline std::vector<std::string> spellings(std::string_view word) {
   return all;
 }
 
-// A member of a class for the `n`th character of a run: an ASCII letter or
-// digit where the class has one, and a different one each time, so that a
-// run reads as a token and not as filler.
-inline char class_member(const facts::CharClass& chars, std::size_t n) {
-  std::string members;
-  for (char c = '!'; c < 0x7F; ++c) {
-    if (chars.contains(c) && is_ascii_alnum(c)) members += c;
-  }
-  if (members.empty()) {
-    for (char c = '!'; c < 0x7F; ++c) {
-      if (chars.contains(c)) members += c;
-    }
-  }
-  return members.empty() ? 'a' : members[n % members.size()];
-}
-
-// The shortest text `fragment` matches, built element by element: each
-// character or class as often as its quantifier's minimum, and each group
-// by its first alternative.
-inline std::string shortest_text(std::string_view fragment, std::size_t* counter) {
-  std::string text;
-  std::string_view first = facts::alternative(fragment, 0);
-  for (std::size_t i = 0; i < first.size();) {
-    facts::Element e = facts::element_at(first, i);
-    for (std::size_t k = 0; k < e.min; ++k) {
-      if (e.kind == facts::Element::Kind::CHAR) {
-        text += facts::detail::encode(e.c).view();
-      } else if (e.kind == facts::Element::Kind::CLASS) {
-        text += class_member(e.chars, (*counter)++);
-      } else if (e.kind == facts::Element::Kind::GROUP) {
-        text += shortest_text(e.inner, counter);
-      }
-    }
-    if (e.kind == facts::Element::Kind::UNKNOWN || e.kind == facts::Element::Kind::END_OF_GROUP) {
-      break;
-    }
-    i = e.end;
-  }
-  return text;
-}
-
-// The shortest body that follows each of a rule's prefix words, or none
-// when its words are not read as a prefix.
-inline std::string shortest_body(const Rule& rule) {
-  facts::Prefix prefix = facts::prefix(rule.pattern());
-  if (!prefix.rest_known) return {};
-  std::size_t counter = 0;
-  return shortest_text(prefix.rest, &counter);
-}
-
-// Each rule's prefix words, each followed by the shortest body and by that
-// body one character short.
-inline std::vector<std::string> prefixed_bodies(std::span<const Rule> rules) {
+// Each rule's prefix words in every spelling, each followed by a body of
+// the fewest characters and by that body one character short.
+inline std::vector<std::string> prefixed_bodies(std::span<const Rule> rules, TokenMaker& maker) {
   std::vector<std::string> texts;
   for (const Rule& rule : rules) {
     facts::Prefix prefix = facts::prefix(rule.pattern());
     if (prefix.words.overflow || !prefix.rest_known) continue;
-    std::string body = shortest_body(rule);
+    std::string body = maker.from_pattern(prefix.rest, TokenMaker::Length::LEAST);
     for (std::size_t i = 0; i < prefix.words.count; ++i) {
       for (const std::string& word : spellings(prefix.words[i])) {
         texts.push_back(word + body);
@@ -146,6 +98,33 @@ inline std::vector<std::string> prefixed_bodies(std::span<const Rule> rules) {
     }
   }
   return texts;
+}
+
+// One prefix of a token rule and the bodies drawn for it.
+struct TokenFormat {
+  std::string_view label;
+  std::string prefix;
+  std::string least;   // a body of the fewest characters the rule takes
+  std::string longer;  // a body of a length drawn at random
+};
+
+// Every prefix word of the strict profile's token rules, the one table of
+// its token formats.
+inline std::vector<TokenFormat> strict_token_formats() {
+  TokenMaker maker;
+  std::vector<TokenFormat> formats;
+  for (const Pass& pass : strict_passes()) {
+    if (!pass.name().starts_with("vendor tokens")) continue;
+    for (const Rule& rule : pass.rules()) {
+      facts::Prefix prefix = facts::prefix(rule.pattern());
+      for (std::size_t i = 0; i < prefix.words.count; ++i) {
+        formats.push_back({rule.label(), std::string(prefix.words[i]),
+                           maker.from_pattern(prefix.rest, TokenMaker::Length::LEAST),
+                           maker.from_pattern(prefix.rest, TokenMaker::Length::ANY)});
+      }
+    }
+  }
+  return formats;
 }
 
 }  // namespace qor::testing

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "qor-sanitize/sanitize.h"
+#include "qor-sanitize/internal/key_names.h"
 #include "qor-text/json_string.h"
 
 namespace qor {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "qor-sanitize/internal/redact.h"
+
 namespace qor {
 namespace {
 

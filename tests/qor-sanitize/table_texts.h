@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "qor-sanitize/internal/folded_text.h"
 #include "qor-sanitize/internal/pattern_facts.h"
 #include "qor-sanitize/internal/rule.h"
 #include "qor-sanitize/internal/strict_rules.h"
@@ -68,12 +67,11 @@ inline std::vector<std::string> spellings(std::string_view word) {
   if (!capitalised.empty()) capitalised[0] = upper[0];
   std::string folded;
   for (char c : lower) {
-    if (c == 's') {
-      folded += LONG_S;
-    } else if (c == 'k') {
-      folded += KELVIN;
-    } else {
+    std::string_view folding = folding_letter_of(c);
+    if (folding.empty()) {
       folded += c;
+    } else {
+      folded += folding;
     }
   }
   std::vector<std::string> all = {std::string(word), lower, upper, capitalised, folded};

@@ -39,9 +39,9 @@ class CharClass {
   constexpr void add(char32_t c) {
     if (c < 0x80) {
       ascii_[c / 64] |= std::uint64_t{1} << (c % 64);
-    } else if (c == 0x17F) {
+    } else if (c == LONG_S.code_point) {
       long_s_ = true;
-    } else if (c == 0x212A) {
+    } else if (c == KELVIN_SIGN.code_point) {
       kelvin_ = true;
     } else {
       other_non_ascii_ = true;
@@ -50,8 +50,8 @@ class CharClass {
   constexpr void add_range(char32_t first, char32_t last) {
     for (char32_t c = first; c <= last && c < 0x80; ++c) add(c);
     if (last >= 0x80) {
-      if (first <= 0x17F && last >= 0x17F) long_s_ = true;
-      if (first <= 0x212A && last >= 0x212A) kelvin_ = true;
+      long_s_ = long_s_ || (first <= LONG_S.code_point && last >= LONG_S.code_point);
+      kelvin_ = kelvin_ || (first <= KELVIN_SIGN.code_point && last >= KELVIN_SIGN.code_point);
       other_non_ascii_ = true;
     }
   }
@@ -80,8 +80,8 @@ class CharClass {
         add(upper);
       }
     }
-    if (contains('s')) long_s_ = true;
-    if (contains('k')) kelvin_ = true;
+    if (contains(LONG_S.ascii)) long_s_ = true;
+    if (contains(KELVIN_SIGN.ascii)) kelvin_ = true;
   }
 
   // Whether a character may belong to both classes.
@@ -105,7 +105,8 @@ class CharClass {
   constexpr bool may_begin_with(char byte) const {
     auto b = static_cast<unsigned char>(byte);
     if (b < 0x80) return contains(byte);
-    return other_non_ascii_ || (long_s_ && b == 0xC5) || (kelvin_ && b == 0xE2);
+    return other_non_ascii_ || (long_s_ && byte == LONG_S.utf8.front()) ||
+           (kelvin_ && byte == KELVIN_SIGN.utf8.front());
   }
 
   // The ASCII members, in increasing order, and how many there are.

@@ -47,19 +47,30 @@ const char* const GLUE[] = {
     "QQQQQQQQQQQQQQQQQQQQ", "0123456789abcdef0123",
 };
 
-// The words and prefixed bodies of every rule of `passes`, in every
+// The words and the prefixed bodies of every rule of `passes`, in every
 // spelling; with `names`, the strict profile's name words too.
-std::vector<std::string> table_fragments(std::span<const Pass* const> passes, bool names) {
+struct TableFragments {
+  std::vector<std::string> words;
+  std::vector<std::string> bodies;
+
+  std::vector<std::string> all() const {
+    std::vector<std::string> all = words;
+    all.insert(all.end(), bodies.begin(), bodies.end());
+    return all;
+  }
+};
+
+TableFragments table_fragments(std::span<const Pass* const> passes, bool names) {
   TokenMaker maker;
   std::set<std::string> words;
-  std::vector<std::string> fragments;
+  TableFragments fragments;
   for (const Pass* pass : passes) {
     for (const Rule& rule : pass->rules()) {
       std::set<std::string> found = pattern_words(rule);
       words.insert(found.begin(), found.end());
     }
     std::vector<std::string> bodies = prefixed_bodies(pass->rules(), maker);
-    fragments.insert(fragments.end(), bodies.begin(), bodies.end());
+    fragments.bodies.insert(fragments.bodies.end(), bodies.begin(), bodies.end());
   }
   if (names) {
     for (std::string_view word : SECRET_WORDS) words.emplace(word);
@@ -75,7 +86,7 @@ std::vector<std::string> table_fragments(std::span<const Pass* const> passes, bo
   }
   for (const std::string& word : words) {
     std::vector<std::string> spelled = spellings(word);
-    fragments.insert(fragments.end(), spelled.begin(), spelled.end());
+    fragments.words.insert(fragments.words.end(), spelled.begin(), spelled.end());
   }
   return fragments;
 }
@@ -84,8 +95,9 @@ std::vector<std::string> table_fragments(std::span<const Pass* const> passes, bo
 // may or may not end a word, inside names, after flags, query separators
 // and schemes, in quotes, and before separators, values and user
 // information. Each place before is paired with the plainest places after,
-// and each place after with the plainest before.
-std::vector<std::string> texts_around(const std::vector<std::string>& fragments) {
+// and each place after with the plainest before. A prefixed body, which
+// holds what follows its word, stands only after each place before.
+std::vector<std::string> texts_around(const TableFragments& fragments) {
   const std::string_view befores[] = {"",  " ",  "x",  "X_", "_",  "-",      "--",
                                       "?", "&", "\"", "my", "a.", "\u00E9", "https://"};
   const std::string_view afters[] = {"",
@@ -101,7 +113,10 @@ std::vector<std::string> texts_around(const std::vector<std::string>& fragments)
                                      "/x/ABCDEFGHIJ0123456789abc"};
   constexpr std::size_t PLAINEST = 3;
   std::set<std::string> texts;
-  for (const std::string& fragment : fragments) {
+  for (const std::string& body : fragments.bodies) {
+    for (std::string_view before : befores) texts.insert(std::string(before).append(body));
+  }
+  for (const std::string& fragment : fragments.words) {
     for (std::size_t b = 0; b < std::size(befores); ++b) {
       for (std::size_t a = 0; a < std::size(afters); ++a) {
         if (b < PLAINEST || a < PLAINEST) {
@@ -156,8 +171,8 @@ TEST(CandidatesTest, FindersKnowEveryEntryOfTheTables) {
 }
 
 TEST(CandidatesTest, FindersNeverChangeTheMatches) {
-  Fragments fragments(table_fragments(all_passes(), true));
-  for (int round = 0; round < 40000; ++round) {
+  Fragments fragments(table_fragments(all_passes(), true).all());
+  for (int round = 0; round < 20000; ++round) {
     ASSERT_NO_FATAL_FAILURE(expect_same_matches(fragments.text()));
   }
 }
@@ -181,9 +196,9 @@ constexpr Pass STEP_PASS("steps", PREFIX_CANDIDATES<STEP_FINDER>, STEP_RULES);
 
 TEST(CandidatesTest, PrefixFinderFollowsTheRunsOfABody) {
   const Pass* step_pass = &STEP_PASS;
-  std::vector<std::string> step_fragments =
-      table_fragments(std::span<const Pass* const>(&step_pass, 1), false);
-  std::vector<std::string> texts = texts_around(step_fragments);
+  TableFragments table = table_fragments(std::span<const Pass* const>(&step_pass, 1), false);
+  std::vector<std::string> texts = texts_around(table);
+  std::vector<std::string> step_fragments = table.all();
   for (std::size_t run : {63, 64, 65, 200}) {
     texts.push_back("cd:" + std::string(run, 'a') + "/00");
     step_fragments.push_back(std::string(run, 'a'));

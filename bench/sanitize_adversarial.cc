@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qor-sanitize/internal/redact.h"
 #include "qor-sanitize/sanitize.h"
 #include "sanitize_families.h"
 #include "sanitize_reference.h"

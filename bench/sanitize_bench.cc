@@ -24,6 +24,7 @@
 #include <new>
 #include <string>
 
+#include "qor-sanitize/internal/redact.h"
 #include "qor-sanitize/sanitize.h"
 #include "sanitize_corpus.h"
 #include "sanitize_reference.h"

@@ -20,6 +20,7 @@
 
 #include "qor-sanitize/internal/head_redaction.h"
 #include "qor-sanitize/internal/pass.h"
+#include "qor-sanitize/internal/redact.h"
 #include "qor-sanitize/internal/rules.h"
 #include "qor-sanitize/sanitize.h"
 #include "qor-sanitize/internal/strict_rules.h"

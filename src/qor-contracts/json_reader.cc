@@ -20,6 +20,7 @@
 #include "qor-contracts/internal/json_node.h"
 #include "qor-contracts/internal/json_numbers.h"
 #include "qor-contracts/internal/json_string_scan.h"
+#include "qor-text/json_string.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {
@@ -30,13 +31,6 @@ bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 unsigned char byte(char c) { return static_cast<unsigned char>(c); }
-
-int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Reads the digits of a non-negative integer; false when it exceeds 64 bits.
 // Nineteen digits always fit, so only a twentieth needs a check.
@@ -221,7 +215,7 @@ class Reader {
     for (;;) {
       out = std::copy(run, p_, out);
       if (!at('\\')) break;
-      if (!unescape(out)) return false;
+      if (!decode_json_escape(p_, end_, out)) return false;
       run = p_;
       if (!skip_unescaped()) return false;
     }
@@ -229,53 +223,6 @@ class Reader {
     ++p_;
     set_string(node, decoded_end_, out - decoded_end_);
     decoded_end_ = out;
-    return true;
-  }
-
-  // Decodes the escape at p_ to `out`.
-  bool unescape(char*& out) {
-    if (end_ - p_ < 2) return false;
-    char c = p_[1];
-    p_ += 2;
-    switch (c) {
-      case '"': *out++ = '"'; return true;
-      case '\\': *out++ = '\\'; return true;
-      case '/': *out++ = '/'; return true;
-      case 'b': *out++ = '\b'; return true;
-      case 'f': *out++ = '\f'; return true;
-      case 'n': *out++ = '\n'; return true;
-      case 'r': *out++ = '\r'; return true;
-      case 't': *out++ = '\t'; return true;
-      case 'u': return unicode_escape(out);
-      default: return false;
-    }
-  }
-
-  // The four hex digits at p_ of a \u escape; a high surrogate must be
-  // followed by the escape of a low one.
-  bool unicode_escape(char*& out) {
-    char32_t unit;
-    if (!hex_unit(unit) || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
-    char32_t code_point = unit;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      char32_t low;
-      if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
-      p_ += 2;
-      if (!hex_unit(low) || low < 0xDC00 || low > 0xDFFF) return false;
-      code_point = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-    }
-    out = utf8::encode(code_point, out);
-    return true;
-  }
-
-  bool hex_unit(char32_t& unit) {
-    if (end_ - p_ < 4) return false;
-    unit = 0;
-    for (int i = 0; i < 4; ++i) {
-      int digit = hex_digit_value(*p_++);
-      if (digit < 0) return false;
-      unit = unit << 4 | static_cast<char32_t>(digit);
-    }
     return true;
   }
 

@@ -102,8 +102,8 @@ constexpr bool may_start_folded(char letter, unsigned char byte) {
   if (letter >= 'a' && letter <= 'z' && static_cast<unsigned char>(letter - 'a' + 'A') == byte) {
     return true;
   }
-  return (letter == 's' && byte == static_cast<unsigned char>(LONG_S[0])) ||
-         (letter == 'k' && byte == static_cast<unsigned char>(KELVIN[0]));
+  std::string_view folding = folding_letter_of(letter);
+  return !folding.empty() && byte == static_cast<unsigned char>(folding.front());
 }
 
 // The words of a rule that folds case (lower case) grouped by the bytes
@@ -320,8 +320,8 @@ constexpr std::array<bool, 256> last_bytes_of(const facts::Words& words) {
     char c = words[i].back();
     last[static_cast<unsigned char>(c)] = true;
     if (c >= 'a' && c <= 'z') last[static_cast<unsigned char>(c - 'a' + 'A')] = true;
-    if (c == 's') last[static_cast<unsigned char>(LONG_S.back())] = true;
-    if (c == 'k') last[static_cast<unsigned char>(KELVIN.back())] = true;
+    std::string_view folding = folding_letter_of(c);
+    if (!folding.empty()) last[static_cast<unsigned char>(folding.back())] = true;
   }
   return last;
 }

@@ -5,7 +5,8 @@
 namespace qor {
 
 bool is_folding_letter_at(std::string_view text, std::size_t pos) {
-  return text.substr(pos).starts_with(LONG_S) || text.substr(pos).starts_with(KELVIN);
+  return text.substr(pos).starts_with(LONG_S.utf8) ||
+         text.substr(pos).starts_with(KELVIN_SIGN.utf8);
 }
 
 std::size_t folded_word_at(std::string_view text, std::size_t i, std::string_view word) {
@@ -16,10 +17,11 @@ std::size_t folded_word_at(std::string_view text, std::size_t i, std::string_vie
     if (i >= text.size()) return 0;
     if (ascii_lower(text[i]) == letter) {
       ++i;
-    } else if (letter == 's' && text.substr(i).starts_with(LONG_S)) {
-      i += LONG_S.size();
-    } else if (letter == 'k' && text.substr(i).starts_with(KELVIN)) {
-      i += KELVIN.size();
+    } else if (letter == LONG_S.ascii && text.substr(i).starts_with(LONG_S.utf8)) {
+      // Each letter spelled out: a constant length compares in place.
+      i += LONG_S.utf8.size();
+    } else if (letter == KELVIN_SIGN.ascii && text.substr(i).starts_with(KELVIN_SIGN.utf8)) {
+      i += KELVIN_SIGN.utf8.size();
     } else {
       return 0;
     }
@@ -37,14 +39,11 @@ std::size_t folded_word_ending_at(std::string_view text, std::size_t from, std::
       --start;
       continue;
     }
-    std::string_view before = text.substr(from, start - from);
-    if (letter == 's' && before.ends_with(LONG_S)) {
-      start -= LONG_S.size();
-    } else if (letter == 'k' && before.ends_with(KELVIN)) {
-      start -= KELVIN.size();
-    } else {
+    std::string_view folding = folding_letter_of(letter);
+    if (folding.empty() || !text.substr(from, start - from).ends_with(folding)) {
       return std::string_view::npos;
     }
+    start -= folding.size();
   }
   return start;
 }

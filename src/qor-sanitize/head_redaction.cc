@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qor-sanitize/internal/candidates.h"
+#include "qor-sanitize/internal/redact.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {

@@ -1,9 +1,10 @@
+#include "qor-sanitize/internal/key_names.h"
+
 #include <algorithm>
 #include <string>
 
 #include "qor-sanitize/internal/pattern_facts.h"
 #include "qor-sanitize/internal/rules.h"
-#include "qor-sanitize/sanitize.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {

@@ -2,8 +2,9 @@
 // reads the previous pass's output; a pass without a match leaves the text
 // in place.
 
+#include "qor-sanitize/internal/redact.h"
+
 #include "qor-sanitize/internal/rules.h"
-#include "qor-sanitize/sanitize.h"
 #include "qor-sanitize/internal/strict_rules.h"
 #include "qor-sanitize/internal/yaml_blocks.h"
 

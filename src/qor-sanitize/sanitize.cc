@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qor-sanitize/internal/head_redaction.h"
+#include "qor-sanitize/internal/redact.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {

@@ -42,14 +42,6 @@ std::string sanitize(std::string_view text, std::size_t limit,
 std::string sanitize_head(std::string_view head, std::size_t rest_chars, std::size_t limit,
                           RedactionProfile profile);
 
-// Runs the redaction passes of `profile` over all of `text`, without
-// bounding.
-std::string redact(std::string_view text, RedactionProfile profile);
-
-// Whether a key name (JSON member or YAML key) names a secret. ASCII case and
-// the difference between "-" and "_" are ignored; "." is significant.
-bool is_sensitive_key(std::string_view name);
-
 }  // namespace qor
 
 #endif  // QOR_SANITIZE_SANITIZE_H_

@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <span>
 
+#include "qor-sanitize/internal/pattern_facts.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {
 namespace {
+
+// Names are compared once folded to ASCII lower case.
+static_assert(pattern_facts::are_lower_case_letters(SECRET_WORDS));
+static_assert(pattern_facts::are_lower_case_letters(std::array{SECRET_KEY_WORD}));
+static_assert(pattern_facts::are_lower_case_letters(KEY_QUALIFIERS));
+static_assert(pattern_facts::are_lower_case_letters(HANDLE_QUALIFIERS));
 
 bool is_upper(char c) { return is_ascii_upper(c); }
 bool is_lower(char c) { return is_ascii_lower(c); }

@@ -305,6 +305,43 @@ constexpr Rule PLAIN_TOKEN_RULES[] = {
 constexpr PrefixFinder<prefix_word_count(PLAIN_TOKEN_RULES)> PLAIN_TOKEN_PREFIXES(PLAIN_TOKEN_RULES);
 static_assert(PLAIN_TOKEN_PREFIXES.complete());
 
+// Which of the two tables a token belongs in follows from its prefix
+// words: the build fails naming a rule whose words belong in the other.
+// Neither function is constexpr, so that a call at compile time is the
+// compiler's message.
+inline void a_prefix_with_punctuation_belongs_in_TOKEN_RULES(std::string_view label,
+                                                             std::string_view word) {
+  static_cast<void>(label);
+  static_cast<void>(word);
+}
+inline void a_prefix_of_letters_and_digits_belongs_in_PLAIN_TOKEN_RULES(std::string_view label,
+                                                                       std::string_view word) {
+  static_cast<void>(label);
+  static_cast<void>(word);
+}
+
+constexpr bool holds_punctuation(std::string_view word) {
+  return std::any_of(word.begin(), word.end(), [](char c) { return !is_ascii_alnum(c); });
+}
+
+constexpr bool prefixes_hold_punctuation(std::span<const Rule> rules, bool punctuation) {
+  for (const Rule& rule : rules) {
+    facts::Words words = facts::prefix(rule.pattern()).words;
+    for (std::size_t i = 0; i < words.count; ++i) {
+      if (holds_punctuation(words[i]) == punctuation) continue;
+      if (punctuation) {
+        a_prefix_of_letters_and_digits_belongs_in_PLAIN_TOKEN_RULES(rule.label(), words[i]);
+      } else {
+        a_prefix_with_punctuation_belongs_in_TOKEN_RULES(rule.label(), words[i]);
+      }
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(prefixes_hold_punctuation(TOKEN_RULES, true));
+static_assert(prefixes_hold_punctuation(PLAIN_TOKEN_RULES, false));
+
 // Whether a scan compares each block of text with all the anchors at once:
 // it does for eight bytes at most.
 constexpr bool is_found_in_blocks(const ByteSet& anchors) {

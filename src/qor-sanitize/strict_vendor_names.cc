@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "qor-sanitize/internal/pattern_facts.h"
 #include "qor-sanitize/internal/strict_names.h"
 #include "qor-text/unicode_text.h"
 
@@ -107,10 +108,7 @@ constexpr std::size_t SHORTEST_WORD = word_size(false);
 constexpr bool words_are_lower_case_letters() {
   for (const VendorRow& row : VENDORS) {
     bool other = any_item(row.words, [](std::string_view word) {
-      for (char c : word) {
-        if (!is_ascii_lower(c)) return true;
-      }
-      return false;
+      return !pattern_facts::are_lower_case_letters(std::array{word});
     });
     if (other) return false;
   }

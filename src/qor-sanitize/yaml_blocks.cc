@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "qor-sanitize/internal/key_names.h"
 #include "qor-sanitize/internal/pattern_facts.h"
 #include "qor-sanitize/internal/rules.h"
-#include "qor-sanitize/sanitize.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {

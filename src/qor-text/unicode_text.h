@@ -146,6 +146,26 @@ constexpr bool is_ascii_letter(char32_t c) { return is_ascii_upper(c) || is_asci
 constexpr bool is_ascii_alnum(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c); }
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+// The two non-ASCII letters that simple case folding puts beside ASCII
+// ones: the long s (U+017F) beside "s" and the Kelvin sign (U+212A) beside
+// "k". Whatever matches ASCII words as RE2's "(?i)" does accepts them where
+// the ASCII letter stands.
+struct FoldingLetter {
+  char ascii;  // the lower-case ASCII letter it folds onto
+  char32_t code_point;
+  std::string_view utf8;
+};
+inline constexpr FoldingLetter LONG_S{'s', 0x17F, "\u017F"};
+inline constexpr FoldingLetter KELVIN_SIGN{'k', 0x212A, "\u212A"};
+
+// The UTF-8 of the non-ASCII letter that folds onto the lower-case ASCII
+// `letter`; empty for every letter but "s" and "k".
+constexpr std::string_view folding_letter_of(char letter) {
+  if (letter == LONG_S.ascii) return LONG_S.utf8;
+  if (letter == KELVIN_SIGN.ascii) return KELVIN_SIGN.utf8;
+  return {};
+}
+
 // Whether every byte of `text` is ASCII.
 constexpr bool is_ascii(std::string_view text) {
   for (char c : text) {

@@ -1,54 +1,181 @@
 // Candidate finders only decide where RE2 looks; they must never change what
 // a pass matches. Each pass of both profiles is compared with the same rules
-// tried at every position, on many texts built from fragments that the rules
-// react to, including the folding letters and non-ASCII word characters; a
-// text without any of a finder's anchors must hold no match at all.
+// tried at every position, on texts built from every word and prefix of the
+// rule tables (table_texts.h) in every spelling, with separators, the
+// folding letters and non-ASCII word characters around them; a text without
+// any of a finder's anchors must hold no match at all. A new entry is tested
+// as soon as it is in its table.
 
 #include "qor-sanitize/internal/candidates.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <algorithm>
+#include <iterator>
+#include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pass_marks.h"
 #include "qor-sanitize/internal/prefix_finder.h"
+#include "qor-sanitize/internal/strict_names.h"
+#include "qor-sanitize/internal/strict_vendor_names.h"
+#include "table_texts.h"
+#include "token_maker.h"
 
 namespace qor {
 namespace {
 
 using testing::all_passes;
 using testing::mark_matches;
+using testing::pattern_words;
 using testing::plain_twin;
+using testing::prefixed_bodies;
+using testing::spellings;
+using testing::TokenMaker;
 
-const char* const FRAGMENTS[] = {
-    "password", "=", ":", " ", "\n", "\r", "\t", "\"", "'", "-", "_", ".", "+", "@", "/",
-    "?", "&", "#", ",", ";", "https", "://", "a", "x1", "token", "code", "Bearer", "basic",
-    "ba\u017Fic", "\u017F", "\u212A", "\u00E9", "\u03B2", "\u0301", "\u00A0", "\u200B", "\x01",
-    "\u0085", "\u2066", "\uFEFF", "\u061C", "\u00AD", "\u2019", "-----", "-----BEGIN ",
-    "-----begin ", "PRIVATE KEY-----", "-----END ", "RSA ", "sk-", "sk-proj-", "xai-", "ghp_",
-    "gh", "github_pat_", "glpat-", "npm_", "xoxb-", "xox", "AKIA", "ASIA", "AIza", "abcdefgh",
-    "ABCDEFGH12345678", "Cookie", "coo\u212Aie", "set-", "\u017Fet-", "proxy-", "Authorization",
-    "author", "coo", "QQQQQQQQQQQQQQQQQQQQ", "git+ssh", "0", "\\", "client-key-data",
-    "set-cookie", "DB_", "SECRET", "API_KEY", "\u3000", "pwd", "x-",
+// What stands around the tables' words in the texts: separators, quotes,
+// blanks, the folding letters, other non-ASCII word characters, white space
+// and invisible characters, and values.
+const char* const GLUE[] = {
+    "=", ":", " ", "\n", "\r", "\t", "\"", "'", "-", "_", ".", "+", "@", "/", "?", "&", "#",
+    ",", ";", "(", "<", "}", "::", ":=", "=>", "- ", "--", "://", "a", "x1", "$X", "0", "\\",
+    "\u017F", "\u212A", "\u00E9", "\u03B2", "\u0301", "\u00A0", "\u200B", "\x01", "\u0085",
+    "\u2066", "\uFEFF", "\u061C", "\u00AD", "\u2019", "\u3000", "abcdefgh", "ABCDEFGH12345678",
+    "QQQQQQQQQQQQQQQQQQQQ", "0123456789abcdef0123",
 };
 
-// What the strict profile's rules react to.
-const char* const STRICT_FRAGMENTS[] = {
-    "https://", "http", "HTTP", "s://", "://", "hooks.slack.com/", "services/", "x.discord.com/",
-    "api/", "webhooks/", "hooks/", "with/key/", "webhookb2/", "ABCDEFGHIJ0123456789", "a/",
-    "hf_", "SG.", "dapi", "SK", "ATBB", "dp.pt.", "sk.eyJ", "AGE-SECRET-KEY-1", "xoxo-", "0123",
-    "abcdef0123456789", "_authToken", "_auth", "_password", "name", "Name", "key", "value",
-    "ParameterKey", "ParameterValue", "apiKey", "dbPassword", "aws.secretKey", "secret",
-    "\u017Fecret", "\u212Aey", "--", "--token", "--api-key", "-", "=", ":", "::", ":=", "=>", " ",
-    "\t", "\n", "\"", "'", ",", ";", "(", "x", "_", ".", "\u00E9", "\u017F", "\u212A", "$X",
-    "<", "}", "\r\n", "- ", "okta", "Heroku", "SUMO_", "Logic", "00", "0123456789abcdef0123",
-    "ABIA", "A3T", "EAA", "EAAA", "eyJ", "eyJrIjoi", "pat", "pat.", "sha256~", "t1.", "sl.", "YC",
-    "SCW", "key-", "API-", "dt0c01.", "1000.", "sk_", "re_", "access-sandbox-", "FLWSECK_TEST-",
-    "-X", "glagent-", "sgp_", "local_", "cmVmdGtu",
+// The words and the prefixed bodies of every rule of `passes`, in every
+// spelling; with `names`, the strict profile's name words too.
+struct TableFragments {
+  std::vector<std::string> words;
+  std::vector<std::string> bodies;
+
+  std::vector<std::string> all() const {
+    std::vector<std::string> all = words;
+    all.insert(all.end(), bodies.begin(), bodies.end());
+    return all;
+  }
 };
+
+TableFragments table_fragments(std::span<const Pass* const> passes, bool names) {
+  TokenMaker maker;
+  std::set<std::string> words;
+  TableFragments fragments;
+  for (const Pass* pass : passes) {
+    for (const Rule& rule : pass->rules()) {
+      std::set<std::string> found = pattern_words(rule);
+      words.insert(found.begin(), found.end());
+    }
+    std::vector<std::string> bodies = prefixed_bodies(pass->rules(), maker);
+    fragments.bodies.insert(fragments.bodies.end(), bodies.begin(), bodies.end());
+  }
+  if (names) {
+    for (std::string_view word : SECRET_WORDS) words.emplace(word);
+    for (std::string_view word : KEY_QUALIFIERS) words.emplace(std::string(word) + "Key");
+    for (std::string_view word : HANDLE_QUALIFIERS) words.emplace(std::string(word) + "Token");
+    for (const VendorRow& row : vendor_rows()) {
+      for (std::size_t start = 0; start < row.words.size();) {
+        std::size_t end = std::min(row.words.find(' ', start), row.words.size());
+        words.emplace(row.words.substr(start, end - start));
+        start = end + 1;
+      }
+    }
+  }
+  for (const std::string& word : words) {
+    std::vector<std::string> spelled = spellings(word);
+    fragments.words.insert(fragments.words.end(), spelled.begin(), spelled.end());
+  }
+  return fragments;
+}
+
+// Every fragment of the tables in the places the rules read: after what
+// may or may not end a word, inside names, after flags, query separators
+// and schemes, in quotes, and before separators, values and user
+// information. Each place before is paired with the plainest places after,
+// and each place after with the plainest before. A prefixed body, which
+// holds what follows its word, stands only after each place before.
+std::vector<std::string> texts_around(const TableFragments& fragments) {
+  const std::string_view befores[] = {"",  " ",  "x",  "X_", "_",  "-",      "--",
+                                      "?", "&", "\"", "my", "a.", "\u00E9", "https://"};
+  const std::string_view afters[] = {"",
+                                     "=v",
+                                     ": v",
+                                     " = \"v v\"",
+                                     "_X=v",
+                                     "\": \"value\"",
+                                     "Key=a1b2",
+                                     " abcdefghij12",
+                                     "\t=\t'v'",
+                                     "://u@h/",
+                                     "/x/ABCDEFGHIJ0123456789abc"};
+  constexpr std::size_t PLAINEST = 3;
+  std::set<std::string> texts;
+  for (const std::string& body : fragments.bodies) {
+    for (std::string_view before : befores) texts.insert(std::string(before).append(body));
+  }
+  for (const std::string& fragment : fragments.words) {
+    for (std::size_t b = 0; b < std::size(befores); ++b) {
+      for (std::size_t a = 0; a < std::size(afters); ++a) {
+        if (b < PLAINEST || a < PLAINEST) {
+          texts.insert(std::string(befores[b]).append(fragment).append(afters[a]));
+        }
+      }
+    }
+  }
+  return {texts.begin(), texts.end()};
+}
+
+// Random texts of table fragments and glue, drawn by the tests' token
+// maker.
+class Fragments {
+ public:
+  explicit Fragments(std::vector<std::string> fragments) : fragments_(std::move(fragments)) {}
+
+  // A text of up to 23 pieces, glue as often as fragments.
+  std::string text() {
+    std::string text;
+    std::size_t count = maker_.below(24);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (maker_.below(2) == 0) {
+        text += GLUE[maker_.below(std::size(GLUE))];
+      } else {
+        text += fragments_[maker_.below(fragments_.size())];
+      }
+    }
+    return text;
+  }
+
+ private:
+  std::vector<std::string> fragments_;
+  TokenMaker maker_;
+};
+
+void expect_same_matches(std::string_view text) {
+  HeldBytes held(text);
+  for (const Pass* pass : all_passes()) {
+    std::string plain_matches = mark_matches(plain_twin(*pass), text, true);
+    ASSERT_EQ(mark_matches(*pass, text, true), plain_matches) << pass->name() << " on: " << text;
+    if (!pass->may_match(held)) {
+      ASSERT_EQ(plain_matches, text) << pass->name() << " has a match without anchors in: " << text;
+    }
+  }
+}
+
+TEST(CandidatesTest, FindersKnowEveryEntryOfTheTables) {
+  for (const std::string& text : texts_around(table_fragments(all_passes(), true))) {
+    ASSERT_NO_FATAL_FAILURE(expect_same_matches(text));
+  }
+}
+
+TEST(CandidatesTest, FindersNeverChangeTheMatches) {
+  Fragments fragments(table_fragments(all_passes(), true).all());
+  for (int round = 0; round < 20000; ++round) {
+    ASSERT_NO_FATAL_FAILURE(expect_same_matches(fragments.text()));
+  }
+}
 
 // Rules whose bodies the prefix finder follows run by run: runs bounded and
 // not, longer than the finder follows, folding letters, and a run whose
@@ -67,62 +194,19 @@ constexpr PrefixFinder<prefix_word_count(STEP_RULES)> STEP_FINDER(STEP_RULES);
 static_assert(STEP_FINDER.complete());
 constexpr Pass STEP_PASS("steps", PREFIX_CANDIDATES<STEP_FINDER>, STEP_RULES);
 
-const char* const STEP_FRAGMENTS[] = {
-    "ab-", "cd:", "ef_", "gh#", "ij:", "kl:", "mn:", "op:", "/00", "yz", "a", "aa", "aaa", "A", "AB", "_", "-", "0", "9", "x", "/", ".",
-    "=", "k", "K", "\u212A", "s", "S", "\u017F", "\u00E9", " ",
-    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-};
-
-class Fragments {
- public:
-  std::string text(std::span<const char* const> fragments = FRAGMENTS) {
-    std::string text;
-    std::size_t count = next() % 24;
-    for (std::size_t i = 0; i < count; ++i) text += fragments[next() % fragments.size()];
-    return text;
-  }
-
- private:
-  std::uint64_t next() {
-    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
-    return state_ >> 33;
-  }
-  std::uint64_t state_ = 7;
-};
-
-void expect_same_matches(std::string_view text) {
-  HeldBytes held(text);
-  for (const Pass* pass : all_passes()) {
-    std::string plain_matches = mark_matches(plain_twin(*pass), text, true);
-    ASSERT_EQ(mark_matches(*pass, text, true), plain_matches) << pass->name() << " on: " << text;
-    if (!pass->may_match(held)) {
-      ASSERT_EQ(plain_matches, text) << pass->name() << " has a match without anchors in: " << text;
-    }
-  }
-}
-
-TEST(CandidatesTest, FindersNeverChangeTheMatches) {
-  Fragments fragments;
-  for (int round = 0; round < 20000; ++round) {
-    ASSERT_NO_FATAL_FAILURE(expect_same_matches(fragments.text()));
-  }
-}
-
-TEST(CandidatesTest, StrictFindersNeverChangeTheMatches) {
-  Fragments fragments;
-  for (int round = 0; round < 20000; ++round) {
-    ASSERT_NO_FATAL_FAILURE(expect_same_matches(fragments.text(STRICT_FRAGMENTS)));
-  }
-}
-
 TEST(CandidatesTest, PrefixFinderFollowsTheRunsOfABody) {
-  Fragments fragments;
+  const Pass* step_pass = &STEP_PASS;
+  TableFragments table = table_fragments(std::span<const Pass* const>(&step_pass, 1), false);
+  std::vector<std::string> texts = texts_around(table);
+  std::vector<std::string> step_fragments = table.all();
+  for (std::size_t run : {63, 64, 65, 200}) {
+    texts.push_back("cd:" + std::string(run, 'a') + "/00");
+    step_fragments.push_back(std::string(run, 'a'));
+  }
+  texts.push_back("ij:abcabc");
+  Fragments fragments(step_fragments);
+  for (int round = 0; round < 20000; ++round) texts.push_back(fragments.text());
   Pass plain = plain_twin(STEP_PASS);
-  std::vector<std::string> texts = {"cd:" + std::string(65, 'a') + "/00",
-                                    "cd:" + std::string(200, 'a') + "/00", "ij:abcabc"};
-  for (int round = 0; round < 20000; ++round) texts.push_back(fragments.text(STEP_FRAGMENTS));
   for (const std::string& text : texts) {
     ASSERT_EQ(mark_matches(STEP_PASS, text, true), mark_matches(plain, text, true)) << text;
   }
@@ -168,38 +252,6 @@ TEST(CandidatesTest, SchemeWordFindersReadTheCredentialsClasses) {
       "Bearer abcdefgh Basic abc.defgh",
   };
   for (std::string_view text : texts) ASSERT_NO_FATAL_FAILURE(expect_same_matches(text));
-}
-
-// The vendor prefix finder starts from the "-", "_" or "A" each prefix
-// holds and tells the prefixes apart by the byte before it: every spelling,
-// with what may stand before and after it.
-TEST(CandidatesTest, VendorPrefixFinderKnowsEverySpelling) {
-  const std::string_view prefixes[] = {
-      "sk-",   "sk-proj-", "xai-",  "ghp_",  "gho_",  "ghu_",  "ghs_",  "ghr_",  "ghx_",
-      "github_pat_", "glpat-", "npm_", "xoxb-", "xoxa-", "xoxp-", "xoxr-", "xoxs-", "xoxo-",
-      "AKIA", "ASIA", "AIza", "AKI", "k-", "_"};
-  const std::string_view befores[] = {"", " ", "x", "-", "_", "A", "sk"};
-  const std::string_view afters[] = {"ABCDEFGH12345678abcdefgh", "ABCDEFG", "-_A sk-"};
-  for (std::string_view prefix : prefixes) {
-    for (std::string_view before : befores) {
-      for (std::string_view after : afters) {
-        std::string text = std::string(before) + std::string(prefix) + std::string(after);
-        ASSERT_NO_FATAL_FAILURE(expect_same_matches(text));
-      }
-    }
-  }
-}
-
-// The webhook finder looks for the scheme before "://" in every spelling
-// that "(?i)" lets the rules match, the folding letter for "s" included.
-TEST(CandidatesTest, UrlFinderKnowsEverySpellingOfTheScheme) {
-  const std::string_view schemes[] = {"https", "http", "HTTPS", "HtTp", "http\u017F", "https\u017F",
-                                      "xhttps", "\u00E9http", "-http", "ttps", "hxxp"};
-  for (std::string_view scheme : schemes) {
-    std::string text = std::string(scheme) + "://x.example/hooks/ABCDEFGHIJ0123456789abc";
-    ASSERT_NO_FATAL_FAILURE(expect_same_matches(text));
-    ASSERT_NO_FATAL_FAILURE(expect_same_matches("see " + text));
-  }
 }
 
 }  // namespace

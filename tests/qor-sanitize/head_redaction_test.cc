@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qor-sanitize/internal/redact.h"
 #include "qor-sanitize/sanitize.h"
 #include "qor-text/unicode_text.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qor-sanitize/sanitize.h"
+#include "qor-sanitize/internal/key_names.h"
 
 namespace qor {
 namespace {

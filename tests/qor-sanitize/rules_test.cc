@@ -11,11 +11,16 @@
 #include <vector>
 
 #include "pass_marks.h"
+#include "profiles.h"
+#include "qor-sanitize/internal/pattern_facts.h"
+#include "token_maker.h"
 
 namespace qor {
 namespace {
 
+using testing::by_default;
 using testing::mark_matches;
+using testing::TokenMaker;
 
 struct MarkCase {
   std::string text;
@@ -283,6 +288,28 @@ TEST(RulesTest, KeyNameRulesSearchAnywhere) {
   EXPECT_FALSE(KEY_NAME_TOKEN.contains("atoken"));
   EXPECT_TRUE(KEY_NAME_KEYS.contains("apikey"));
   EXPECT_FALSE(KEY_NAME_KEYS.contains("privatekey"));
+}
+
+// Each vendor prefix with a body of the fewest characters its rule takes is
+// redacted, and the shortest token a rule takes is kept one character
+// short ("sk-proj-" and seven characters is still "sk-" and twelve); both
+// read from the table, so a new entry is tested as it stands.
+TEST(RulesTest, VendorKeysTakeTheirShortestBodiesAndNoShorter) {
+  TokenMaker maker;
+  for (const Rule& rule : VENDOR_KEYS) {
+    pattern_facts::Prefix prefix = pattern_facts::prefix(rule.pattern());
+    ASSERT_TRUE(prefix.rest_known && prefix.words.count > 0) << rule.label();
+    std::string body = maker.from_pattern(prefix.rest, TokenMaker::Length::LEAST);
+    for (std::size_t i = 0; i < prefix.words.count; ++i) {
+      std::string token = std::string(prefix.words[i]) + body;
+      EXPECT_EQ(by_default("key " + token + "\n"), "key [REDACTED]\n") << rule.label();
+    }
+    std::string shortest =
+        maker.from_pattern(pattern_facts::body(rule.pattern()), TokenMaker::Length::LEAST);
+    EXPECT_EQ(by_default("key " + shortest + "\n"), "key [REDACTED]\n") << rule.label();
+    std::string short_one = "key " + shortest.substr(0, shortest.size() - 1) + "\n";
+    EXPECT_EQ(by_default(short_one), short_one) << rule.label();
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "qor-sanitize/internal/redact.h"
 #include "qor-text/unicode_text.h"
 
 namespace qor {

@@ -4,42 +4,22 @@
 
 #include <algorithm>
 #include <cctype>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "profiles.h"
 #include "qor-sanitize/sanitize.h"
+#include "token_maker.h"
 
 namespace qor {
 namespace {
 
 using testing::by_default;
+using testing::alphabet_of;
+using testing::Drawn;
 using testing::strict;
-
-std::string_view alphabet_of(char kind) {
-  switch (kind) {
-    case 'a':
-      return "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    case 'l':
-      return "abcdefghijklmnopqrstuvwxyz0123456789";
-    case 'u':
-      return "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    case 'h':
-      return "0123456789abcdef";
-    case 'x':
-      return "0123456789abcdefABCDEF";
-    case 'd':
-      return "0123456789";
-    case 'b':
-      return "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
-    case 's':
-      return "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=_-";
-    default:
-      return "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%";
-  }
-}
+using testing::TokenMaker;
 
 // A character that a class leaves out but a bare value may hold.
 char outside(char kind) {
@@ -57,73 +37,6 @@ char outside(char kind) {
       return '!';
   }
 }
-
-// A value drawn from a shape, with where each character of its last run
-// from a class lies and what that class is.
-struct Drawn {
-  std::string value;
-  std::size_t last_run_start = 0;
-  std::size_t last_run_size = 0;
-  char last_kind = '\0';
-};
-
-// Draws values from a shape with a fixed seed: nothing real is written
-// down, and every run sees the same values. `length` picks, for a run of a
-// range, its least or most count, or one at random.
-class ValueMaker {
- public:
-  enum class Length { LEAST, MOST, ANY };
-
-  Drawn draw(std::string_view shape, Length length) {
-    Drawn drawn;
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-      if (shape[i] != '{') {
-        drawn.value += shape[i];
-        continue;
-      }
-      std::size_t close = shape.find('}', i);
-      std::string spec(shape.substr(i + 1, close - i - 1));
-      i = close;
-      if (spec == "uuid") {
-        Drawn uuid = draw("{x8}-{x4}-{x4}-{x4}-{x12}", length);
-        drawn.last_run_start = drawn.value.size() + uuid.last_run_start;
-        drawn.last_run_size = uuid.last_run_size;
-        drawn.last_kind = uuid.last_kind;
-        drawn.value += uuid.value;
-        continue;
-      }
-      std::size_t dash = spec.find('-');
-      int least = std::stoi(spec.substr(1, dash == std::string::npos ? dash : dash - 1));
-      int most = dash == std::string::npos ? least : std::stoi(spec.substr(dash + 1));
-      int count =
-          length == Length::LEAST ? least
-          : length == Length::MOST
-              ? most
-              : least + static_cast<int>(random_() % static_cast<unsigned>(most - least + 1));
-      std::string_view alphabet = alphabet_of(spec[0]);
-      drawn.last_run_start = drawn.value.size();
-      drawn.last_run_size = static_cast<std::size_t>(count);
-      drawn.last_kind = spec[0];
-      for (int n = 0; n < count; ++n) drawn.value += alphabet[random_() % alphabet.size()];
-    }
-    return drawn;
-  }
-
-  // A value that reads as a token: with a digit and a letter. A value of
-  // letters alone may read as words, and is drawn again.
-  Drawn draw_token(std::string_view shape, Length length) {
-    for (;;) {
-      Drawn drawn = draw(shape, length);
-      const std::string& v = drawn.value;
-      bool digit = std::any_of(v.begin(), v.end(), [](char c) { return std::isdigit(c) != 0; });
-      bool letter = std::any_of(v.begin(), v.end(), [](char c) { return std::isalpha(c) != 0; });
-      if (digit && letter) return drawn;
-    }
-  }
-
- private:
-  std::mt19937_64 random_{20261216};
-};
 
 std::vector<std::string_view> items_of(std::string_view list) {
   std::vector<std::string_view> items;
@@ -180,11 +93,11 @@ std::vector<Context> contexts(std::string_view word, const std::string& v) {
 }
 
 TEST(StrictVendorNamesTest, RedactsEachVendorsTokenUnderItsName) {
-  ValueMaker maker;
+  TokenMaker maker;
   for (const VendorRow& row : vendor_rows()) {
     for (std::string_view shape : items_of(row.shapes)) {
       for (auto length :
-           {ValueMaker::Length::LEAST, ValueMaker::Length::MOST, ValueMaker::Length::ANY}) {
+           {TokenMaker::Length::LEAST, TokenMaker::Length::MOST, TokenMaker::Length::ANY}) {
         std::string v = maker.draw_token(shape, length).value;
         for (std::string_view word : items_of(row.words)) {
           for (const Context& c : contexts(word, v)) {
@@ -199,11 +112,11 @@ TEST(StrictVendorNamesTest, RedactsEachVendorsTokenUnderItsName) {
 }
 
 TEST(StrictVendorNamesTest, LeavesValuesOutsideTheVendorsShapes) {
-  ValueMaker maker;
+  TokenMaker maker;
   for (const VendorRow& row : vendor_rows()) {
     std::string key = upper(items_of(row.words).front()) + "_KEY";
     for (std::string_view shape : items_of(row.shapes)) {
-      Drawn drawn = maker.draw_token(shape, ValueMaker::Length::LEAST);
+      Drawn drawn = maker.draw_token(shape, TokenMaker::Length::LEAST);
       std::string short_one = drawn.value;
       short_one.erase(drawn.last_run_start, 1);
       std::string misspelt = drawn.value;
@@ -234,7 +147,7 @@ TEST(StrictVendorNamesTest, LeavesValuesOfOneClassOfCharacters) {
         if (std::islower(static_cast<unsigned char>(c)) != 0) letters += c;
       }
       if (letters.empty()) letters = alphabet.substr(0, alphabet.find('0'));
-      std::string one_class = ValueMaker().draw(shape, ValueMaker::Length::LEAST).value;
+      std::string one_class = TokenMaker().draw(shape, TokenMaker::Length::LEAST).value;
       for (std::size_t i = 0; i < one_class.size(); ++i)
         one_class[i] = letters[(i * 7) % letters.size()];
       EXPECT_EQ(strict(key + one_class), key + one_class) << row.vendor << " " << shape;
@@ -243,9 +156,9 @@ TEST(StrictVendorNamesTest, LeavesValuesOfOneClassOfCharacters) {
 }
 
 TEST(StrictVendorNamesTest, LeavesWhatOnlyLooksLikeAVendorsToken) {
-  ValueMaker maker;
-  std::string okta = maker.draw_token("00{b40}", ValueMaker::Length::LEAST).value;
-  std::string uuid = maker.draw_token("{uuid}", ValueMaker::Length::LEAST).value;
+  TokenMaker maker;
+  std::string okta = maker.draw_token("00{b40}", TokenMaker::Length::LEAST).value;
+  std::string uuid = maker.draw_token("{uuid}", TokenMaker::Length::LEAST).value;
   std::string path = "/srv/models/kraken";
   while (path.size() < 84) path += "/epoch" + std::to_string(path.size());
   for (const std::string& text : {

@@ -1,8 +1,7 @@
 // ASCII words and character classes read as RE2 matches them under "(?i)":
-// in either case, and with the two non-ASCII letters that simple case
-// folding puts beside ASCII ones, the long s (U+017F) for "s" and the
-// Kelvin sign (U+212A) for "k". For the candidate finders of both profiles,
-// which must never miss a spelling that a rule matches.
+// in either case, and with the two folding letters of unicode_text.h, the
+// long s for "s" and the Kelvin sign for "k". For the candidate finders of
+// both profiles, which must never miss a spelling that a rule matches.
 
 #ifndef QOR_SANITIZE_INTERNAL_FOLDED_TEXT_H_
 #define QOR_SANITIZE_INTERNAL_FOLDED_TEXT_H_
@@ -15,9 +14,6 @@
 
 namespace qor {
 
-inline constexpr std::string_view LONG_S = "\u017F";  // s
-inline constexpr std::string_view KELVIN = "\u212A";  // k
-
 // Byte length of the character at `pos` when `chars` holds it: an ASCII
 // member, or a folding letter the class folds to; 0 otherwise. Other
 // non-ASCII characters count only when the class may hold any of them.
@@ -28,8 +24,8 @@ inline std::size_t char_in_class_at(std::string_view text, std::size_t pos,
   char c = text[pos];
   if (static_cast<unsigned char>(c) < 0x80) return chars.contains(c) ? 1 : 0;
   std::string_view rest = text.substr(pos);
-  if ((chars.has_long_s() && rest.starts_with(LONG_S)) ||
-      (chars.has_kelvin() && rest.starts_with(KELVIN)) || chars.has_other_non_ascii()) {
+  if ((chars.has_long_s() && rest.starts_with(LONG_S.utf8)) ||
+      (chars.has_kelvin() && rest.starts_with(KELVIN_SIGN.utf8)) || chars.has_other_non_ascii()) {
     return utf8::char_length_at(text, pos);
   }
   return 0;

@@ -8,7 +8,9 @@
 // "\xHH", "\u{H...}" and those of punctuation, classes, "." and "\s",
 // groups (capturing, "(?:" and "(?i:"), alternation, "^", "$", "\b" and the
 // quantifiers "?", "*", "+" and "{m,n}". A pattern it cannot read fails to
-// compile where its facts are taken.
+// compile where its facts are taken, and so does a word read under case
+// folding that is not ASCII, which the finders could not spell in every
+// case RE2 matches.
 //
 // Under case folding ("(?i)") words are given in lower case and classes
 // hold both cases; a finder that reads them must accept the two non-ASCII
@@ -37,9 +39,9 @@ class CharClass {
   constexpr void add(char32_t c) {
     if (c < 0x80) {
       ascii_[c / 64] |= std::uint64_t{1} << (c % 64);
-    } else if (c == 0x17F) {
+    } else if (c == LONG_S.code_point) {
       long_s_ = true;
-    } else if (c == 0x212A) {
+    } else if (c == KELVIN_SIGN.code_point) {
       kelvin_ = true;
     } else {
       other_non_ascii_ = true;
@@ -48,8 +50,8 @@ class CharClass {
   constexpr void add_range(char32_t first, char32_t last) {
     for (char32_t c = first; c <= last && c < 0x80; ++c) add(c);
     if (last >= 0x80) {
-      if (first <= 0x17F && last >= 0x17F) long_s_ = true;
-      if (first <= 0x212A && last >= 0x212A) kelvin_ = true;
+      long_s_ = long_s_ || (first <= LONG_S.code_point && last >= LONG_S.code_point);
+      kelvin_ = kelvin_ || (first <= KELVIN_SIGN.code_point && last >= KELVIN_SIGN.code_point);
       other_non_ascii_ = true;
     }
   }
@@ -78,8 +80,8 @@ class CharClass {
         add(upper);
       }
     }
-    if (contains('s')) long_s_ = true;
-    if (contains('k')) kelvin_ = true;
+    if (contains(LONG_S.ascii)) long_s_ = true;
+    if (contains(KELVIN_SIGN.ascii)) kelvin_ = true;
   }
 
   // Whether a character may belong to both classes.
@@ -103,7 +105,8 @@ class CharClass {
   constexpr bool may_begin_with(char byte) const {
     auto b = static_cast<unsigned char>(byte);
     if (b < 0x80) return contains(byte);
-    return other_non_ascii_ || (long_s_ && b == 0xC5) || (kelvin_ && b == 0xE2);
+    return other_non_ascii_ || (long_s_ && byte == LONG_S.utf8.front()) ||
+           (kelvin_ && byte == KELVIN_SIGN.utf8.front());
   }
 
   // The ASCII members, in increasing order, and how many there are.
@@ -178,6 +181,33 @@ struct Words {
     return false;
   }
 };
+
+// Entries the finders cannot read. Neither is constexpr: where a table is
+// read at compile time, a call fails the build, and the compiler's message
+// names the function and the entry. Read at run time (by tests), they let
+// the entry pass.
+inline void a_word_that_folds_case_must_be_ascii(std::string_view word) {
+  static_cast<void>(word);
+}
+inline void a_name_word_must_be_lower_case_letters(std::string_view word) {
+  static_cast<void>(word);
+}
+
+// Whether every word is lower-case ASCII letters, as names are compared
+// once folded to ASCII lower case; the build fails naming a word that is
+// not.
+template <typename WordList>
+constexpr bool are_lower_case_letters(const WordList& words) {
+  for (std::string_view word : words) {
+    for (char c : word) {
+      if (!(c >= 'a' && c <= 'z')) {
+        a_name_word_must_be_lower_case_letters(word);
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 namespace detail {
 
@@ -754,9 +784,15 @@ constexpr Reading read_alternation(std::string_view all, std::string_view p) {
   return result;
 }
 
+// The finders spell a word that folds case letter by letter, with the
+// folding letters of "s" and "k" (folded_text.h): only ASCII words fold as
+// RE2 folds them.
 constexpr Words lower_case(Words words) {
   for (std::size_t i = 0; i < words.count; ++i) {
     for (std::size_t k = 0; k < words.items[i].size; ++k) {
+      if (static_cast<unsigned char>(words.items[i].bytes[k]) >= 0x80) {
+        a_word_that_folds_case_must_be_ascii(words[i]);
+      }
       words.items[i].bytes[k] = lower(words.items[i].bytes[k]);
     }
   }

@@ -452,7 +452,7 @@ class PrefixFinder {
     if (static_cast<unsigned char>(c) == byte) return true;
     if (!entry.fold) return false;
     if (c >= 'a' && c <= 'z' && static_cast<unsigned char>(c - 'a' + 'A') == byte) return true;
-    std::string_view folding = c == 's' ? LONG_S : c == 'k' ? KELVIN : std::string_view();
+    std::string_view folding = folding_letter_of(c);
     if (folding.empty()) return false;
     return static_cast<unsigned char>(after ? folding.front() : folding.back()) == byte;
   }
